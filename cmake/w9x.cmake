@@ -1,0 +1,33 @@
+# One static library per folder: every .cpp under src/, headers under include/.
+function(w9x_library name)
+  cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
+  file(GLOB_RECURSE _src CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/src/*.cpp)
+  if(_src)
+    add_library(${name} STATIC ${_src})
+    target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/include)
+    target_link_libraries(${name} PUBLIC ${ARG_LIBS})
+  else()
+    add_library(${name} INTERFACE)
+    target_include_directories(${name} INTERFACE ${CMAKE_CURRENT_SOURCE_DIR}/include)
+    target_link_libraries(${name} INTERFACE ${ARG_LIBS})
+  endif()
+endfunction()
+
+# One test program per folder: every .cpp under tests/ (helpers under tests/support/ too).
+# QT: the program's main creates an offscreen QApplication.
+function(w9x_tests name)
+  cmake_parse_arguments(ARG "QT" "" "LIBS" ${ARGN})
+  file(GLOB_RECURSE _src CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cpp)
+  if(NOT _src)
+    return()
+  endif()
+  add_executable(${name}_tests ${_src})
+  target_include_directories(${name}_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/tests)
+  if(ARG_QT)
+    target_link_libraries(${name}_tests PRIVATE ${ARG_LIBS} testmain_qt)
+  else()
+    target_link_libraries(${name}_tests PRIVATE ${ARG_LIBS} testmain)
+  endif()
+  gtest_discover_tests(${name}_tests DISCOVERY_MODE PRE_TEST
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;W9X_BUILD_DIR=${CMAKE_BINARY_DIR}" TIMEOUT 300)
+endfunction()
