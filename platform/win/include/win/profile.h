@@ -1,0 +1,40 @@
+// kernel32's profile (INI file) functions.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "win/windef.h"
+
+DWORD GetPrivateProfileStringA(LPCSTR lpAppName, LPCSTR lpKeyName, LPCSTR lpDefault,
+                               LPSTR lpReturnedString, DWORD nSize, LPCSTR lpFileName);
+UINT GetPrivateProfileIntA(LPCSTR lpAppName, LPCSTR lpKeyName, INT nDefault, LPCSTR lpFileName);
+DWORD GetPrivateProfileSectionA(LPCSTR lpAppName, LPSTR lpReturnedString, DWORD nSize,
+                                LPCSTR lpFileName);
+DWORD GetPrivateProfileSectionNamesA(LPSTR lpszReturnBuffer, DWORD nSize, LPCSTR lpFileName);
+BOOL WritePrivateProfileStringA(LPCSTR lpAppName, LPCSTR lpKeyName, LPCSTR lpString,
+                                LPCSTR lpFileName);
+BOOL WritePrivateProfileSectionA(LPCSTR lpAppName, LPCSTR lpString, LPCSTR lpFileName);
+
+// win.ini in the Windows folder.
+DWORD GetProfileStringA(LPCSTR lpAppName, LPCSTR lpKeyName, LPCSTR lpDefault,
+                        LPSTR lpReturnedString, DWORD nSize);
+UINT GetProfileIntA(LPCSTR lpAppName, LPCSTR lpKeyName, INT nDefault);
+BOOL WriteProfileStringA(LPCSTR lpAppName, LPCSTR lpKeyName, LPCSTR lpString);
+
+namespace w9x::ini {
+
+// The same rules on a host file (machine.ini, tools). Reads throw Error when the
+// file exists but cannot be read; writes throw Error and leave the file unchanged.
+std::optional<std::string> Read(const std::filesystem::path &file, std::string_view section,
+                                std::string_view key);
+std::vector<std::string> Keys(const std::filesystem::path &file, std::string_view section);
+std::vector<std::string> Sections(const std::filesystem::path &file);
+// No value deletes the key; no key deletes the section.
+void Write(const std::filesystem::path &file, std::string_view section,
+           std::optional<std::string_view> key, std::optional<std::string_view> value);
+
+}  // namespace w9x::ini
