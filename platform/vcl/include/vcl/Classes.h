@@ -56,8 +56,11 @@ class TComponent : public TPersistent {
   TComponent *FindComponent(const String &name) const;
   void InsertComponent(TComponent *component);
   void RemoveComponent(TComponent *component);
-  // Frees every owned component, last first.
+  // Frees every owned component, last first. A subclass whose parts its owned components
+  // still use (a parent control) calls it first thing in its own destructor.
   void DestroyComponents();
+  // Marks this component and everything it owns as being destroyed.
+  void Destroying();
   // component will be told by Notification(this, opRemove) when this one is freed.
   void FreeNotification(TComponent *component);
   void RemoveFreeNotification(TComponent *component);
@@ -220,6 +223,7 @@ using TListSortCompare = std::function<int(void *item1, void *item2)>;
 class TList : public TObject {
  public:
   TList() = default;
+  // A subclass that frees items in Notify calls Clear in its own destructor.
   ~TList() override;
 
   int Count() const { return static_cast<int>(items_.size()); }

@@ -35,6 +35,7 @@ inline constexpr const char *SDateEncodeError = "Invalid argument to date encode
 inline constexpr const char *STimeEncodeError = "Invalid argument to time encode";
 inline constexpr const char *SOperationAborted = "Operation aborted";
 inline constexpr const char *SDuplicateName = "A component named %s already exists";
+inline constexpr const char *SAssignError = "Cannot assign a %s to a %s";
 inline constexpr const char *SInvalidName = "'%s' is not a valid component name";
 }  // namespace vcl::texts
 
@@ -133,7 +134,7 @@ VCL_EXCEPTION(EIniFileException, Exception);
 // ---- integers and conversions ----
 String IntToStr(int64_t value);
 String IntToHex(int64_t value, int digits);
-// Decimal, or hexadecimal with "$" or "0x"; leading and trailing blanks allowed.
+// Decimal, or hexadecimal with "$" or "0x"; leading blanks allowed, nothing after.
 // Raises EConvertError "'%s' is not a valid integer value".
 int StrToInt(const String &s);
 int64_t StrToInt64(const String &s);
@@ -268,7 +269,7 @@ String DateTimeToStr(TDateTime dateTime);
 struct TFormatSettingsData {
   char DateSeparator = '/';
   char TimeSeparator = ':';
-  String ShortDateFormat = "M/d/yyyy";
+  String ShortDateFormat = "M/d/yy";
   String LongDateFormat = "dddd, MMMM dd, yyyy";
   String ShortTimeFormat = "h:mm AMPM";
   String LongTimeFormat = "h:mm:ss AMPM";
