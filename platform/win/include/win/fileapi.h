@@ -102,3 +102,9 @@ std::FILE *OpenFile(std::string_view winPath, const char *mode);
 bool WildcardMatch(std::string_view pattern, std::string_view name);
 
 }  // namespace w9x
+
+namespace w9x::testing {
+// Keeps hidden, system and archive in the machine's attribute store even where
+// the file system has extended attributes.
+void ForceAttributeStore(bool on);
+}  // namespace w9x::testing

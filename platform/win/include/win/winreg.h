@@ -76,4 +76,8 @@ std::optional<std::string> RegReadString(HKEY root, std::string_view subKey,
 bool RegWriteString(HKEY root, std::string_view subKey, std::string_view valueName,
                     std::string_view value);
 
+// Why a hive cannot be used ("<file>:<line>: <what>"), or nullopt when it can.
+// Calls on a damaged hive fail with ERROR_BADDB and the file is left as it is.
+std::optional<std::string> RegHiveProblem(HKEY root);
+
 }  // namespace w9x
