@@ -479,7 +479,8 @@ struct WaveHandle {
   std::mutex mu;
   std::condition_variable cv;
   std::deque<WAVEHDR *> queue;  // headers waiting for the writer thread
-  std::vector<WAVEHDR *> inFlight;  // written, waiting to be played out
+  std::vector<std::pair<WAVEHDR *, uint64_t>> pending;  // written; done once this frame has played
+  uint64_t framesQueued = 0;
   uint64_t bytesWritten = 0;
   bool closing = false;
   std::thread writer;
@@ -504,8 +505,7 @@ void Notify(WaveHandle *w, UINT msg, WAVEHDR *hdr) {
 void WriterLoop(WaveHandle *w) {
   const size_t bytesPerFrame = w->format.nBlockAlign;
   std::unique_lock lock(w->mu);
-  uint64_t framesQueued = 0;
-  std::vector<std::pair<WAVEHDR *, uint64_t>> pending;  // header, end frame
+  auto &pending = w->pending;
   for (;;) {
     w->cv.wait_for(lock, std::chrono::milliseconds(10), [&] { return w->closing || !w->queue.empty(); });
     if (w->closing) break;
@@ -535,8 +535,8 @@ void WriterLoop(WaveHandle *w) {
       w->stream->Write(samples.data(), frames);
     }
     lock.lock();
-    framesQueued += frames;
-    pending.emplace_back(h, framesQueued);
+    w->framesQueued += frames;
+    pending.emplace_back(h, w->framesQueued);
     if (w->queue.empty()) w->stream->SetFeeding(false);
   }
 }
@@ -646,8 +646,11 @@ MMRESULT waveOutReset(HWAVEOUT hwo) {
   std::vector<WAVEHDR *> back;
   {
     std::lock_guard lock(w->mu);
-    back.assign(w->queue.begin(), w->queue.end());
+    for (auto &p : w->pending) back.push_back(p.first);
+    back.insert(back.end(), w->queue.begin(), w->queue.end());
     w->queue.clear();
+    w->pending.clear();
+    w->framesQueued = 0;
     w->closing = false;
     w->bytesWritten = 0;
   }

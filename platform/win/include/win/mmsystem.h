@@ -631,17 +631,19 @@ RiffFile ParseRiff(const uint8_t *data, size_t size);
 
 struct MidiEvent {
   uint64_t tick;
-  uint8_t status;  // 0x80..0xEF channel messages; 0xFF meta (tempo only kept)
+  uint8_t status;  // 0x80..0xEF
   uint8_t data1;
   uint8_t data2;
-  uint32_t tempo;  // microseconds per quarter note, for tempo events
 };
 struct MidiSong {
   int format = 0;
   int tracks = 0;
-  int division = 96;       // ticks per quarter note (SMPTE divisions are converted)
-  std::vector<MidiEvent> events;  // all tracks merged in time order
-  uint64_t lengthMicros = 0;      // time of the last event by the tempo map
+  int division = 96;              // ticks per quarter note; 0 with SMPTE timing
+  double smpteTicksPerSecond = 0;  // SMPTE timing: frames per second x ticks per frame
+  std::vector<MidiEvent> events;  // channel messages of all tracks, merged in time order
+  std::vector<std::pair<uint64_t, uint32_t>> tempos;  // tick, microseconds per quarter
+  uint64_t lastTick = 0;          // tick of the last event of any track (end of track included)
+  uint64_t lengthMicros = 0;      // time of lastTick by the tempo map
   // Time in microseconds of a tick, by the tempo map.
   uint64_t MicrosAt(uint64_t tick) const;
 };

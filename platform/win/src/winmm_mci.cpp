@@ -1,0 +1,685 @@
+// The media control interface: a wave-audio device (RIFF WAVE through libsndfile) and a
+// sequencer (MIDI through FluidSynth), both playing into the machine's wave output.
+#include "win/fileapi.h"
+#include "win/machine.h"
+#include "win/mmsystem.h"
+#include "win/winuser.h"
+
+#include <fluidsynth.h>
+#include <sndfile.h>
+
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <cstring>
+#include <fstream>
+#include <map>
+#include <mutex>
+#include <thread>
+
+extern BOOL PostMessageA(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) __attribute__((weak));
+
+namespace w9x {
+
+std::optional<std::filesystem::path> SoundFontPath() {
+  std::error_code ec;
+  if (const char *env = std::getenv("W9X_SOUNDFONT")) {
+    if (std::string_view(env) == "none") return std::nullopt;
+    if (std::filesystem::is_regular_file(env, ec)) return std::filesystem::path(env);
+    return std::nullopt;
+  }
+  for (const char *p : {"/usr/share/sounds/sf2/TimGM6mb.sf2", "/usr/share/sounds/sf2/default-GM.sf2",
+                        "/usr/share/sounds/sf2/FluidR3_GM.sf2"})
+    if (std::filesystem::is_regular_file(p, ec)) return std::filesystem::path(p);
+  return std::nullopt;
+}
+
+namespace {
+
+constexpr size_t kMaxMediaFile = size_t(1) << 30;  // a file larger than this is not read
+constexpr int kRate = WaveOut::kRate;
+
+enum class Kind { Wave, Sequencer };
+
+// ---- decoded media ----
+
+struct MemoryFile {
+  const std::vector<uint8_t> *data;
+  sf_count_t at = 0;
+};
+
+sf_count_t VLength(void *u) { return sf_count_t(static_cast<MemoryFile *>(u)->data->size()); }
+sf_count_t VSeek(sf_count_t off, int whence, void *u) {
+  auto *m = static_cast<MemoryFile *>(u);
+  sf_count_t base = whence == SEEK_SET ? 0 : whence == SEEK_CUR ? m->at : sf_count_t(m->data->size());
+  sf_count_t to = base + off;
+  if (to < 0 || to > sf_count_t(m->data->size())) return -1;
+  m->at = to;
+  return m->at;
+}
+sf_count_t VRead(void *ptr, sf_count_t count, void *u) {
+  auto *m = static_cast<MemoryFile *>(u);
+  sf_count_t left = sf_count_t(m->data->size()) - m->at;
+  sf_count_t n = std::clamp<sf_count_t>(count, 0, std::max<sf_count_t>(left, 0));
+  std::memcpy(ptr, m->data->data() + m->at, size_t(n));
+  m->at += n;
+  return n;
+}
+sf_count_t VWrite(const void *, sf_count_t, void *) { return 0; }
+sf_count_t VTell(void *u) { return static_cast<MemoryFile *>(u)->at; }
+
+struct Media {
+  Kind kind;
+  std::vector<uint8_t> bytes;
+  // Wave: decoded to 16-bit, at most two channels.
+  std::vector<int16_t> pcm;
+  int rate = kRate;
+  int channels = 2;
+  // Sequencer.
+  MidiSong song;
+  uint64_t lengthMs = 0;
+};
+
+// Decodes a RIFF WAVE file; MCIERR_INVALID_FILE when it is anything else.
+MCIERROR DecodeWave(Media &m) {
+  RiffFile riff;
+  try {
+    riff = ParseRiff(m.bytes.data(), m.bytes.size());
+  } catch (const Error &) {
+    return MCIERR_INVALID_FILE;
+  }
+  bool fmt = false, data = false;
+  for (auto &c : riff.chunks) {
+    fmt |= c.id == "fmt ";
+    data |= c.id == "data";
+  }
+  if (riff.form != "WAVE" || !fmt || !data) return MCIERR_INVALID_FILE;
+  MemoryFile mf{&m.bytes};
+  SF_VIRTUAL_IO io{VLength, VSeek, VRead, VWrite, VTell};
+  SF_INFO info{};
+  SNDFILE *f = sf_open_virtual(&io, SFM_READ, &info, &mf);
+  if (!f) return MCIERR_INVALID_FILE;
+  if ((info.format & SF_FORMAT_TYPEMASK) != SF_FORMAT_WAV || info.channels < 1 || info.channels > 16 ||
+      info.samplerate < 1000 || info.samplerate > 192000) {
+    sf_close(f);
+    return MCIERR_INVALID_FILE;
+  }
+  m.rate = info.samplerate;
+  m.channels = std::min(info.channels, 2);
+  std::vector<int16_t> buf(4096 * size_t(info.channels));
+  for (;;) {
+    sf_count_t got = sf_readf_short(f, buf.data(), 4096);
+    if (got <= 0) break;
+    for (sf_count_t i = 0; i < got; ++i)
+      for (int c = 0; c < m.channels; ++c) m.pcm.push_back(buf[size_t(i) * info.channels + c]);
+  }
+  sf_close(f);
+  m.bytes.clear();
+  m.bytes.shrink_to_fit();
+  return 0;
+}
+
+MCIERROR LoadMedia(Kind kind, const std::string &winPath, std::unique_ptr<Media> &out) {
+  auto host = ToHost(winPath, true);
+  std::error_code ec;
+  if (!host || !std::filesystem::is_regular_file(*host, ec)) return MCIERR_FILE_NOT_FOUND;
+  auto size = std::filesystem::file_size(*host, ec);
+  if (ec) return MCIERR_FILE_READ;
+  if (size > kMaxMediaFile) return MCIERR_OUT_OF_MEMORY;
+  auto m = std::make_unique<Media>();
+  m->kind = kind;
+  m->bytes.resize(size_t(size));
+  std::ifstream in(*host, std::ios::binary);
+  if (!in || !in.read(reinterpret_cast<char *>(m->bytes.data()), std::streamsize(size))) return MCIERR_FILE_READ;
+  if (kind == Kind::Wave) {
+    if (MCIERROR e = DecodeWave(*m)) return e;
+    m->lengthMs = uint64_t(m->pcm.size() / size_t(m->channels)) * 1000 / uint64_t(m->rate);
+  } else {
+    try {
+      m->song = ParseMidi(m->bytes.data(), m->bytes.size());
+    } catch (const Error &) {
+      return MCIERR_INVALID_FILE;
+    }
+    m->bytes.clear();
+    m->lengthMs = m->song.lengthMicros / 1000;
+  }
+  out = std::move(m);
+  return 0;
+}
+
+// ---- the synthesizer, shared by sequencer plays (one at a time, as one MIDI port) ----
+
+struct Synth {
+  std::mutex mu;
+  fluid_settings_t *settings = nullptr;
+  fluid_synth_t *synth = nullptr;
+  bool tried = false;
+  std::atomic<uint64_t> owner{0};  // the play that may use it now
+
+  fluid_synth_t *Get() {
+    if (tried) return synth;
+    tried = true;
+    auto sf = SoundFontPath();
+    if (!sf) return nullptr;
+    for (int level : {FLUID_PANIC, FLUID_ERR, FLUID_WARN, FLUID_INFO, FLUID_DBG}) fluid_set_log_function(level, nullptr, nullptr);
+    settings = new_fluid_settings();
+    fluid_settings_setnum(settings, "synth.sample-rate", kRate);
+    fluid_settings_setnum(settings, "synth.gain", 0.6);
+    fluid_settings_setint(settings, "synth.threadsafe-api", 0);
+    synth = new_fluid_synth(settings);
+    if (synth && fluid_synth_sfload(synth, sf->c_str(), 1) == FLUID_FAILED) {
+      delete_fluid_synth(synth);
+      synth = nullptr;
+    }
+    return synth;
+  }
+};
+
+Synth &TheSynth() {
+  static Synth *s = new Synth;
+  return *s;
+}
+
+void Apply(fluid_synth_t *s, const MidiEvent &e, bool notes) {
+  int ch = e.status & 0x0F;
+  switch (e.status & 0xF0) {
+    case 0x80:
+      if (notes) fluid_synth_noteoff(s, ch, e.data1);
+      break;
+    case 0x90:
+      if (notes) {
+        if (e.data2)
+          fluid_synth_noteon(s, ch, e.data1, e.data2);
+        else
+          fluid_synth_noteoff(s, ch, e.data1);
+      }
+      break;
+    case 0xA0:
+      if (notes) fluid_synth_key_pressure(s, ch, e.data1, e.data2);
+      break;
+    case 0xB0:
+      fluid_synth_cc(s, ch, e.data1, e.data2);
+      break;
+    case 0xC0:
+      fluid_synth_program_change(s, ch, e.data1);
+      break;
+    case 0xD0:
+      fluid_synth_channel_pressure(s, ch, e.data1);
+      break;
+    case 0xE0:
+      fluid_synth_pitch_bend(s, ch, e.data1 | (e.data2 << 7));
+      break;
+  }
+}
+
+// ---- devices ----
+
+std::atomic<uint64_t> g_playSerial{0};
+
+struct Device {
+  MCIDEVICEID id = 0;
+  Kind kind = Kind::Wave;
+  std::string alias;
+  std::unique_ptr<Media> media;
+  std::mutex mu;
+  // Play state, under mu.
+  std::unique_ptr<WaveOut::Stream> stream;
+  std::thread worker;
+  std::atomic<bool> stopWorker{false};
+  uint64_t fromMs = 0;  // where the current play started
+  uint64_t toMs = 0;    // where it ends
+  uint64_t posMs = 0;   // position while not playing
+  bool playing = false;
+  bool paused = false;
+  bool finished = false;
+  HWND notifyWnd = nullptr;
+  std::condition_variable done;
+
+  ~Device() {
+    stopWorker = true;
+    if (stream) stream->Reset();
+    if (worker.joinable()) worker.join();
+  }
+
+  uint64_t Position() {
+    if (!stream || !playing) return posMs;
+    if (finished || stream->Finished()) return toMs;
+    uint64_t played = stream->PlayedFrames() * 1000 / uint64_t(stream->Rate());
+    return std::min(fromMs + played, toMs);
+  }
+};
+
+std::mutex g_mu;
+std::map<MCIDEVICEID, std::shared_ptr<Device>> g_devices;
+MCIDEVICEID g_nextId = 1;
+
+void Post(HWND wnd, WPARAM code, MCIDEVICEID id) {
+  if (wnd && PostMessageA) PostMessageA(wnd, MM_MCINOTIFY, code, LPARAM(id));
+}
+
+void ProduceWave(Device *d, WaveOut::Stream *s, uint64_t from, uint64_t to) {
+  const Media &m = *d->media;
+  size_t total = m.pcm.size() / size_t(m.channels);
+  size_t a = size_t(std::min<uint64_t>(from * uint64_t(m.rate) / 1000, total));
+  size_t b = size_t(std::min<uint64_t>(to * uint64_t(m.rate) / 1000, total));
+  if (to >= m.lengthMs) b = total;
+  const size_t block = 2048;
+  for (size_t i = a; i < b && !d->stopWorker; i += block) {
+    size_t n = std::min(block, b - i);
+    if (!s->Write(m.pcm.data() + i * size_t(m.channels), n)) return;
+  }
+  if (!d->stopWorker) s->EndOfData();
+}
+
+void ProduceMidi(Device *d, WaveOut::Stream *s, uint64_t from, uint64_t to, uint64_t serial) {
+  const MidiSong &song = d->media->song;
+  Synth &sy = TheSynth();
+  std::unique_lock synthLock(sy.mu);
+  sy.owner = serial;
+  fluid_synth_t *fs = sy.Get();
+  if (fs) fluid_synth_system_reset(fs);
+  std::vector<int16_t> buf(1024 * 2);
+  uint64_t frame = from * kRate / 1000;
+  const uint64_t endFrame = to >= d->media->lengthMs ? song.lengthMicros * kRate / 1000000 : to * kRate / 1000;
+  bool preempted = false;
+  auto renderTo = [&](uint64_t target) {
+    while (frame < target) {
+      if (d->stopWorker) return false;
+      if (sy.owner != serial) {
+        preempted = true;
+        return false;
+      }
+      size_t n = size_t(std::min<uint64_t>(1024, target - frame));
+      if (fs)
+        fluid_synth_write_s16(fs, int(n), buf.data(), 0, 2, buf.data(), 1, 2);
+      else
+        std::fill(buf.begin(), buf.begin() + long(n * 2), 0);
+      // Let other plays take the synth between blocks, as a new MIDI port user would.
+      synthLock.unlock();
+      bool ok = s->Write(buf.data(), n);
+      synthLock.lock();
+      if (!ok) return false;
+      frame += n;
+    }
+    return true;
+  };
+  // Event times by one walk along the tempo map.
+  size_t tempoAt = 0;
+  uint64_t segTick = 0;
+  long double segMicros = 0;
+  uint32_t tempo = 500000;
+  auto microsOf = [&](uint64_t tick) -> uint64_t {
+    if (song.smpteTicksPerSecond > 0) return uint64_t(double(tick) * 1e6 / song.smpteTicksPerSecond);
+    while (tempoAt < song.tempos.size() && song.tempos[tempoAt].first < tick) {
+      segMicros += (long double)(song.tempos[tempoAt].first - segTick) * tempo / song.division;
+      segTick = song.tempos[tempoAt].first;
+      tempo = song.tempos[tempoAt].second;
+      ++tempoAt;
+    }
+    return uint64_t(segMicros + (long double)(tick - segTick) * tempo / song.division);
+  };
+  for (const MidiEvent &e : song.events) {
+    uint64_t at = microsOf(e.tick) * kRate / 1000000;
+    if (at < frame) {
+      // Before the start point: keep the controllers and programs, skip the notes.
+      if (fs) Apply(fs, e, false);
+      continue;
+    }
+    if (at > endFrame) break;
+    if (!renderTo(at)) break;
+    if (fs) Apply(fs, e, true);
+  }
+  if (d->stopWorker) return;
+  // Another sequencer play took the synthesizer: this one ends here.
+  if (!preempted && !renderTo(endFrame) && !preempted) return;
+  if (fs) fluid_synth_all_notes_off(fs, -1);
+  s->EndOfData();
+}
+
+// Stops a play in progress; the position stays where it was. Called with d->mu held.
+void StopPlay(Device &d, std::unique_lock<std::mutex> &lock, bool notifyAborted) {
+  if (!d.playing) return;
+  d.posMs = d.Position();
+  d.stopWorker = true;
+  if (d.stream) d.stream->Reset();
+  std::thread t = std::move(d.worker);
+  lock.unlock();
+  if (t.joinable()) t.join();
+  lock.lock();
+  d.stream.reset();
+  d.playing = false;
+  d.paused = false;
+  if (notifyAborted && d.notifyWnd) Post(d.notifyWnd, MCI_NOTIFY_ABORTED, d.id);
+  d.notifyWnd = nullptr;
+  d.done.notify_all();
+}
+
+MCIERROR StartPlay(const std::shared_ptr<Device> &dp, uint64_t from, uint64_t to, HWND notify) {
+  Device &d = *dp;
+  std::unique_lock lock(d.mu);
+  if (d.playing) {
+    HWND old = d.notifyWnd;
+    d.notifyWnd = nullptr;
+    StopPlay(d, lock, false);
+    if (old) Post(old, notify ? MCI_NOTIFY_SUPERSEDED : MCI_NOTIFY_ABORTED, d.id);
+  }
+  uint64_t len = d.media->lengthMs;
+  if (from > len || to > len || from > to) return MCIERR_OUTOFRANGE;
+  int rate = d.kind == Kind::Wave ? d.media->rate : kRate;
+  int channels = d.kind == Kind::Wave ? d.media->channels : 2;
+  try {
+    d.stream = WaveOut::Open(rate, channels, d.kind == Kind::Wave ? WaveOut::Line::Wave : WaveOut::Line::Synth);
+  } catch (const std::exception &) {
+    return MCIERR_WAVE_OUTPUTSUNSUITABLE;
+  }
+  d.fromMs = from;
+  d.toMs = to;
+  d.playing = true;
+  d.paused = false;
+  d.finished = false;
+  d.notifyWnd = notify;
+  d.stopWorker = false;
+  std::weak_ptr<Device> weak = dp;
+  d.stream->OnFinished([weak] {
+    auto dev = weak.lock();
+    if (!dev) return;
+    std::lock_guard l(dev->mu);
+    if (!dev->playing) return;
+    dev->finished = true;
+    if (dev->notifyWnd) Post(dev->notifyWnd, MCI_NOTIFY_SUCCESSFUL, dev->id);
+    dev->notifyWnd = nullptr;
+    dev->done.notify_all();
+  });
+  WaveOut::Stream *s = d.stream.get();
+  Device *raw = &d;
+  if (d.kind == Kind::Wave) {
+    d.worker = std::thread(ProduceWave, raw, s, from, to);
+  } else {
+    uint64_t serial = ++g_playSerial;
+    d.worker = std::thread(ProduceMidi, raw, s, from, to, serial);
+  }
+  return 0;
+}
+
+MCIERROR OpenDevice(DWORD_PTR flags, MCI_OPEN_PARMSA *p) {
+  if (!p) return MCIERR_NULL_PARAMETER_BLOCK;
+  if (!(flags & MCI_OPEN_ELEMENT) || !p->lpstrElementName || !*p->lpstrElementName) return MCIERR_FILENAME_REQUIRED;
+  std::string element = p->lpstrElementName;
+  Kind kind;
+  auto lower = [](std::string s) {
+    for (auto &c : s) c = char(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+  };
+  if (flags & MCI_OPEN_TYPE_ID) {
+    auto t = reinterpret_cast<uintptr_t>(p->lpstrDeviceType) & 0xFFFF;
+    if (t == MCI_DEVTYPE_WAVEFORM_AUDIO)
+      kind = Kind::Wave;
+    else if (t == MCI_DEVTYPE_SEQUENCER)
+      kind = Kind::Sequencer;
+    else
+      return MCIERR_INVALID_DEVICE_NAME;
+  } else if (flags & MCI_OPEN_TYPE) {
+    if (!p->lpstrDeviceType) return MCIERR_NULL_PARAMETER_BLOCK;
+    std::string t = lower(p->lpstrDeviceType);
+    if (t == "waveaudio")
+      kind = Kind::Wave;
+    else if (t == "sequencer")
+      kind = Kind::Sequencer;
+    else
+      return MCIERR_INVALID_DEVICE_NAME;
+  } else {
+    auto dot = element.find_last_of(".\\/:");
+    std::string ext = dot == std::string::npos || element[dot] != '.' ? "" : lower(element.substr(dot));
+    if (ext == ".wav")
+      kind = Kind::Wave;
+    else if (ext == ".mid" || ext == ".rmi")
+      kind = Kind::Sequencer;
+    else
+      return MCIERR_EXTENSION_NOT_FOUND;
+  }
+  std::string alias = (flags & MCI_OPEN_ALIAS) && p->lpstrAlias ? lower(p->lpstrAlias) : "";
+  if (!alias.empty()) {
+    std::lock_guard lock(g_mu);
+    for (auto &[id, d] : g_devices)
+      if (d->alias == alias) return MCIERR_DEVICE_OPEN;
+  }
+  std::unique_ptr<Media> media;
+  if (MCIERROR e = LoadMedia(kind, element, media)) return e;
+  auto d = std::make_shared<Device>();
+  d->kind = kind;
+  d->alias = alias;
+  d->media = std::move(media);
+  std::lock_guard lock(g_mu);
+  d->id = g_nextId++;
+  g_devices[d->id] = d;
+  p->wDeviceID = d->id;
+  return 0;
+}
+
+std::shared_ptr<Device> Find(MCIDEVICEID id) {
+  std::lock_guard lock(g_mu);
+  auto it = g_devices.find(id);
+  return it == g_devices.end() ? nullptr : it->second;
+}
+
+MCIERROR CloseDevice(const std::shared_ptr<Device> &d) {
+  {
+    std::unique_lock lock(d->mu);
+    StopPlay(*d, lock, true);
+  }
+  std::lock_guard lock(g_mu);
+  g_devices.erase(d->id);
+  return 0;
+}
+
+HWND NotifyWindow(DWORD_PTR flags, DWORD_PTR param) {
+  if (!(flags & MCI_NOTIFY) || !param) return nullptr;
+  return reinterpret_cast<HWND>(reinterpret_cast<MCI_GENERIC_PARMS *>(param)->dwCallback);
+}
+
+MCIERROR Command(const std::shared_ptr<Device> &d, UINT msg, DWORD_PTR flags, DWORD_PTR param) {
+  HWND notify = NotifyWindow(flags, param);
+  switch (msg) {
+    case MCI_CLOSE:
+      CloseDevice(d);
+      Post(notify, MCI_NOTIFY_SUCCESSFUL, d->id);
+      return 0;
+    case MCI_PLAY: {
+      auto *p = reinterpret_cast<MCI_PLAY_PARMS *>(param);
+      if ((flags & (MCI_FROM | MCI_TO)) && !p) return MCIERR_NULL_PARAMETER_BLOCK;
+      uint64_t from, to = d->media->lengthMs;
+      {
+        std::unique_lock lock(d->mu);
+        // Paused: play goes on from where it stopped.
+        if (d->playing && d->paused && !(flags & (MCI_FROM | MCI_TO))) {
+          d->paused = false;
+          d->stream->Pause(false);
+          if (notify) {
+            if (d->notifyWnd) Post(d->notifyWnd, MCI_NOTIFY_SUPERSEDED, d->id);
+            d->notifyWnd = notify;
+          }
+          return 0;
+        }
+        from = d->Position();
+        if (from >= d->media->lengthMs && !(flags & MCI_FROM)) from = d->media->lengthMs;
+      }
+      if (flags & MCI_FROM) from = p->dwFrom;
+      if (flags & MCI_TO) to = p->dwTo;
+      if (MCIERROR e = StartPlay(d, from, to, notify)) return e;
+      if (flags & MCI_WAIT) {
+        std::unique_lock lock(d->mu);
+        d->done.wait(lock, [&] { return !d->playing || d->finished; });
+      }
+      return 0;
+    }
+    case MCI_STOP:
+    case MCI_PAUSE: {
+      std::unique_lock lock(d->mu);
+      if (msg == MCI_PAUSE && d->playing && !d->finished) {
+        d->paused = true;
+        d->stream->Pause(true);
+      } else {
+        StopPlay(*d, lock, true);
+      }
+      lock.unlock();
+      Post(notify, MCI_NOTIFY_SUCCESSFUL, d->id);
+      return 0;
+    }
+    case MCI_RESUME: {
+      std::unique_lock lock(d->mu);
+      if (d->playing && d->paused) {
+        d->paused = false;
+        d->stream->Pause(false);
+      }
+      lock.unlock();
+      Post(notify, MCI_NOTIFY_SUCCESSFUL, d->id);
+      return 0;
+    }
+    case MCI_SEEK: {
+      auto *p = reinterpret_cast<MCI_SEEK_PARMS *>(param);
+      uint64_t to;
+      if (flags & MCI_SEEK_TO_START)
+        to = 0;
+      else if (flags & MCI_SEEK_TO_END)
+        to = d->media->lengthMs;
+      else if (flags & MCI_TO) {
+        if (!p) return MCIERR_NULL_PARAMETER_BLOCK;
+        to = p->dwTo;
+      } else
+        return MCIERR_MISSING_PARAMETER;
+      if (to > d->media->lengthMs) return MCIERR_OUTOFRANGE;
+      std::unique_lock lock(d->mu);
+      StopPlay(*d, lock, true);
+      d->posMs = to;
+      lock.unlock();
+      Post(notify, MCI_NOTIFY_SUCCESSFUL, d->id);
+      return 0;
+    }
+    case MCI_SET: {
+      auto *p = reinterpret_cast<MCI_SET_PARMS *>(param);
+      if ((flags & MCI_SET_TIME_FORMAT) && (!p || p->dwTimeFormat != MCI_FORMAT_MILLISECONDS))
+        return p ? MCIERR_BAD_TIME_FORMAT : MCIERR_NULL_PARAMETER_BLOCK;
+      Post(notify, MCI_NOTIFY_SUCCESSFUL, d->id);
+      return 0;
+    }
+    case MCI_STATUS: {
+      auto *p = reinterpret_cast<MCI_STATUS_PARMS *>(param);
+      if (!p) return MCIERR_NULL_PARAMETER_BLOCK;
+      if (!(flags & MCI_STATUS_ITEM)) return MCIERR_MISSING_PARAMETER;
+      std::lock_guard lock(d->mu);
+      switch (p->dwItem) {
+        case MCI_STATUS_LENGTH:
+          p->dwReturn = DWORD(d->media->lengthMs);
+          break;
+        case MCI_STATUS_POSITION:
+          p->dwReturn = (flags & MCI_STATUS_START) ? 0 : DWORD(d->Position());
+          break;
+        case MCI_STATUS_MODE:
+          p->dwReturn = !d->playing || d->finished || d->stream->Finished() ? MCI_MODE_STOP
+                        : d->paused                                        ? MCI_MODE_PAUSE
+                                                                           : MCI_MODE_PLAY;
+          break;
+        case MCI_STATUS_READY:
+        case MCI_STATUS_MEDIA_PRESENT:
+          p->dwReturn = TRUE;
+          break;
+        case MCI_STATUS_NUMBER_OF_TRACKS:
+        case MCI_STATUS_CURRENT_TRACK:
+          p->dwReturn = 1;
+          break;
+        case MCI_STATUS_TIME_FORMAT:
+          p->dwReturn = MCI_FORMAT_MILLISECONDS;
+          break;
+        default:
+          return MCIERR_UNSUPPORTED_FUNCTION;
+      }
+      return 0;
+    }
+    default:
+      return MCIERR_UNRECOGNIZED_COMMAND;
+  }
+}
+
+}  // namespace
+}  // namespace w9x
+
+using namespace w9x;
+
+MCIERROR mciSendCommandA(MCIDEVICEID IDDevice, UINT uMsg, DWORD_PTR fdwCommand, DWORD_PTR dwParam) {
+  try {
+    if (uMsg == MCI_OPEN) {
+      auto *p = reinterpret_cast<MCI_OPEN_PARMSA *>(dwParam);
+      MCIERROR e = OpenDevice(fdwCommand, p);
+      if (!e) Post(NotifyWindow(fdwCommand, dwParam), MCI_NOTIFY_SUCCESSFUL, p->wDeviceID);
+      return e;
+    }
+    if (IDDevice == MCI_ALL_DEVICE_ID) {
+      if (uMsg != MCI_CLOSE && uMsg != MCI_STOP) return MCIERR_UNSUPPORTED_FUNCTION;
+      std::vector<std::shared_ptr<Device>> all;
+      {
+        std::lock_guard lock(g_mu);
+        for (auto &[id, d] : g_devices) all.push_back(d);
+      }
+      for (auto &d : all) Command(d, uMsg, fdwCommand & ~DWORD_PTR(MCI_NOTIFY), dwParam);
+      return 0;
+    }
+    auto d = Find(IDDevice);
+    if (!d) return MCIERR_INVALID_DEVICE_ID;
+    return Command(d, uMsg, fdwCommand, dwParam);
+  } catch (const std::bad_alloc &) {
+    return MCIERR_OUT_OF_MEMORY;
+  } catch (const std::exception &) {
+    return MCIERR_INTERNAL;
+  }
+}
+
+BOOL mciGetErrorStringA(MCIERROR mcierr, LPSTR pszText, UINT cchText) {
+  static const std::map<MCIERROR, const char *> texts = {
+      {0, "The specified command was carried out."},
+      {MCIERR_INVALID_DEVICE_ID, "Invalid MCI device ID. Use the ID returned when opening the MCI device."},
+      {MCIERR_UNRECOGNIZED_KEYWORD, "The driver cannot recognize the specified command parameter."},
+      {MCIERR_UNRECOGNIZED_COMMAND, "The driver cannot recognize the specified command."},
+      {MCIERR_HARDWARE,
+       "There is a problem with your media device. Make sure it is working correctly or contact the device "
+       "manufacturer."},
+      {MCIERR_INVALID_DEVICE_NAME, "The specified device is not open or is not recognized by MCI."},
+      {MCIERR_OUT_OF_MEMORY,
+       "Your system does not have enough memory for this task. Quit one or more applications to increase "
+       "available memory, and then try again."},
+      {MCIERR_DEVICE_OPEN, "The device name is already being used as an alias by this application. Use a unique alias."},
+      {MCIERR_CANNOT_LOAD_DRIVER, "There is an undetectable problem in loading the specified device driver."},
+      {MCIERR_MISSING_PARAMETER, "The specified command requires a parameter. Please supply one."},
+      {MCIERR_UNSUPPORTED_FUNCTION, "The MCI device you are using does not support the specified command."},
+      {MCIERR_FILE_NOT_FOUND, "Cannot find the specified file. Make sure the path and filename are correct."},
+      {MCIERR_DEVICE_NOT_READY, "The device driver is not ready."},
+      {MCIERR_INTERNAL, "An error occurred in initializing MCI. Try restarting Windows."},
+      {MCIERR_DRIVER, "There is a problem with the device driver. Check with the device manufacturer about obtaining a new driver."},
+      {MCIERR_EXTENSION_NOT_FOUND, "Cannot determine the device type from the given filename extension."},
+      {MCIERR_OUTOFRANGE, "The specified parameter is out of range for the specified command."},
+      {MCIERR_FLAGS_NOT_COMPATIBLE, "The specified parameters cannot be used together."},
+      {MCIERR_BAD_TIME_FORMAT, "The specified value for the time format is invalid. Refer to the MCI documentation for valid formats."},
+      {MCIERR_INVALID_FILE,
+       "The specified file cannot be played on the specified MCI device. The file may be corrupt, or not in the "
+       "correct format."},
+      {MCIERR_NULL_PARAMETER_BLOCK, "A null parameter block was passed to MCI."},
+      {MCIERR_FILENAME_REQUIRED, "A valid filename must be specified."},
+      {MCIERR_DEVICE_NOT_INSTALLED,
+       "The specified device is not installed on the system. Use the Drivers option in Control Panel to install "
+       "the device."},
+      {MCIERR_WAVE_OUTPUTSINUSE,
+       "All wave devices that can play files in the current format are in use. Wait until a wave device is free, "
+       "and then try again."},
+      {MCIERR_WAVE_OUTPUTSUNSUITABLE, "There is no wave device that can play files in the current format. Use the Drivers option to install the wave device."},
+      {MCIERR_SEQ_NOMIDIPRESENT, "There are no MIDI devices installed on the system. Use the Drivers option in Control Panel to install a MIDI driver."},
+      {MCIERR_FILE_READ,
+       "A problem occurred in reading the specified file. Make sure the file is still present, or check your disk "
+       "or network connection."},
+  };
+  if (!pszText || cchText == 0) return FALSE;
+  auto it = texts.find(mcierr);
+  const char *t = it == texts.end() ? "Unknown MCI error." : it->second;
+  size_t n = std::min<size_t>(std::strlen(t), cchText - 1);
+  std::memcpy(pszText, t, n);
+  pszText[n] = 0;
+  return it != texts.end();
+}
