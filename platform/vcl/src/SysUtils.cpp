@@ -46,10 +46,56 @@ String Thousands(const String &number) {
   return number.substr(0, start) + grouped + number.substr(end);
 }
 
+// Fixed-point text rounded as the library does: the value taken to 18 significant
+// digits, then halves rounded away from zero.
 String FixedText(double v, int prec) {
-  char buf[512];
-  std::snprintf(buf, sizeof buf, "%.*f", prec, v);
-  return buf;
+  if (prec < 0) prec = 0;
+  if (prec > 18) prec = 18;
+  if (std::isnan(v)) return "NAN";
+  if (std::isinf(v)) return v > 0 ? "INF" : "-INF";
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%.17e", v);
+  // buf: [-]d.ddddddddddddddddde[+-]xx
+  const char *p = buf;
+  bool negative = *p == '-';
+  if (negative) ++p;
+  std::string digits;
+  for (; *p && *p != 'e'; ++p)
+    if (*p != '.') digits += *p;
+  int exp10 = std::atoi(p + 1);
+  // Value = 0.digits * 10^(exp10 + 1); keep the digits before the rounding place.
+  int intDigits = exp10 + 1;
+  int keep = intDigits + prec;
+  if (keep < 0) {
+    digits.clear();
+  } else if (keep < static_cast<int>(digits.size())) {
+    bool up = digits[static_cast<size_t>(keep)] >= '5';
+    digits.resize(static_cast<size_t>(keep));
+    if (up) {
+      int k = keep - 1;
+      while (k >= 0 && digits[static_cast<size_t>(k)] == '9') digits[static_cast<size_t>(k--)] = '0';
+      if (k >= 0) {
+        ++digits[static_cast<size_t>(k)];
+      } else {
+        digits.insert(digits.begin(), '1');
+        ++intDigits;
+      }
+    }
+  }
+  // Lay the digits out around the decimal point.
+  std::string intPart, fracPart;
+  for (int k = 0; k < intDigits; ++k)
+    intPart += k < static_cast<int>(digits.size()) ? digits[static_cast<size_t>(k)] : '0';
+  for (int k = 0; k < prec; ++k) {
+    int at = intDigits + k;
+    fracPart += at >= 0 && at < static_cast<int>(digits.size()) ? digits[static_cast<size_t>(at)] : '0';
+  }
+  if (intPart.empty()) intPart = "0";
+  bool zero = intPart.find_first_not_of('0') == std::string::npos && fracPart.find_first_not_of('0') == std::string::npos;
+  std::string out = (negative && !zero) ? "-" : "";
+  out += intPart;
+  if (prec > 0) out += "." + fracPart;
+  return out;
 }
 
 // Scientific as the library writes it: "d.dddE+ddd" with prec significant digits.
@@ -104,8 +150,8 @@ String Format(const String &format, std::initializer_list<TVarRec> argList) {
     if (next >= argCount) throw EConvertError(SArgumentMissing, {format});
     return args[next++];
   };
-  auto readNumber = [&](int &value) -> bool {
-    if (i < n && format[i] == '*') {
+  auto readNumber = [&](int &value, bool star) -> bool {
+    if (star && i < n && format[i] == '*') {
       const TVarRec &a = takeArg();
       if (a.kind() != TVarRec::Kind::Integer && a.kind() != TVarRec::Kind::Unsigned) FormatError(format);
       value = static_cast<int>(a.kind() == TVarRec::Kind::Integer ? a.AsInteger() : a.AsUnsigned());
@@ -142,7 +188,7 @@ String Format(const String &format, std::initializer_list<TVarRec> argList) {
     int width = -1, prec = -1;
     int number = 0;
     size_t save = i;
-    if (readNumber(number) && i < n && format[i] == ':') {
+    if (readNumber(number, false) && i < n && format[i] == ':') {
       if (number < 0 || number >= argCount) throw EConvertError(SArgumentMissing, {format});
       next = number;
       ++i;
@@ -153,10 +199,10 @@ String Format(const String &format, std::initializer_list<TVarRec> argList) {
       left = true;
       ++i;
     }
-    if (readNumber(number)) width = number;
+    if (readNumber(number, true)) width = number;
     if (i < n && format[i] == '.') {
       ++i;
-      if (!readNumber(number)) number = 0;
+      if (!readNumber(number, true)) number = 0;
       prec = number;
     }
     if (i >= n) FormatError(format);
