@@ -1,0 +1,57 @@
+// Qt side of the control classes: the bridge that turns a widget's input into the
+// control's events, and a plain widget that paints through the control.
+#pragma once
+
+#include <QObject>
+#include <QWidget>
+#include <functional>
+
+#include "vcl/Controls.h"
+
+class QKeyEvent;
+
+namespace Vcl::detail {
+
+// Watches a control's widget (and its inner widgets) for input and hands it to the control.
+class ControlBridge : public QObject {
+ public:
+  explicit ControlBridge(TControl *control) : control_(control) {}
+  void Watch(QWidget *w);
+  bool eventFilter(QObject *watched, QEvent *event) override;
+
+ private:
+  TControl *control_;
+};
+
+// A widget whose painting, when given, is done by a callback.
+class PaintWidget : public QWidget {
+ public:
+  explicit PaintWidget(QWidget *parent = nullptr) : QWidget(parent) {}
+  std::function<void(QWidget *)> paint;
+
+ protected:
+  void paintEvent(QPaintEvent *event) override;
+};
+
+// The control a widget belongs to (the nearest one up the widget tree), or nullptr.
+TControl *ControlOf(const QObject *o);
+void SetControlOf(QWidget *w, TControl *c);
+
+TShiftState ShiftFrom(Qt::KeyboardModifiers mods, Qt::MouseButtons buttons = Qt::NoButton);
+// The Windows virtual key of a Qt key (0 when it has none).
+Word VirtualKeyFromQt(int qtKey);
+int QtKeyFromVirtualKey(Word vk);
+Qt::KeyboardModifiers ModifiersFrom(TShiftState shift);
+Qt::CursorShape QtCursor(TCursor c);
+// "&File" -> "&File" for Qt, "&&" -> "&&"; the text without the markers for measuring.
+QString StripAccelerators(const String &caption);
+QString ToQ(const String &s);
+String FromQ(const QString &s);
+
+// Key handling for a key event that reached control c: the form first when it has
+// KeyPreview, then the control. Returns true when the key was swallowed.
+bool DeliverKeyDown(TWinControl *c, QKeyEvent *e);
+bool DeliverKeyUp(TWinControl *c, QKeyEvent *e);
+bool DeliverChar(TWinControl *c, char &ch);
+
+}  // namespace Vcl::detail

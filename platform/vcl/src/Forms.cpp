@@ -1,0 +1,709 @@
+#include "vcl/Forms.h"
+
+#include <QAbstractEventDispatcher>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QEventLoop>
+#include <QPainter>
+#include <QPointer>
+#include <QScreen>
+#include <QSocketNotifier>
+#include <QStyleFactory>
+#include <QTimer>
+#include <algorithm>
+#include <filesystem>
+#include <set>
+#include <unistd.h>
+
+#include "Controls_p.h"
+#include "vcl/Dialogs.h"
+#include "win/windows.h"
+
+using namespace Vcl::detail;
+
+TApplication *Application = nullptr;
+TScreen *Screen = nullptr;
+
+namespace {
+
+// Forms waiting for Release to free them.
+std::set<TCustomForm *> &PendingRelease() {
+  static std::set<TCustomForm *> s;
+  return s;
+}
+
+class FormWidget : public QWidget {
+ public:
+  explicit FormWidget(TCustomForm *form) : form_(form) {}
+
+ protected:
+  void closeEvent(QCloseEvent *e) override {
+    // The form decides: it hides, frees or stays.
+    e->ignore();
+    form_->Close();
+  }
+  void changeEvent(QEvent *e) override {
+    if (e->type() == QEvent::ActivationChange) {
+      if (isActiveWindow())
+        form_->Activate();
+      else
+        form_->Deactivate();
+    }
+    QWidget::changeEvent(e);
+  }
+  void paintEvent(QPaintEvent *) override { form_->PaintForm(); }
+
+ private:
+  TCustomForm *form_;
+};
+
+}  // namespace
+
+namespace Vcl {
+
+void EnsureQt() {
+  static bool styled = false;
+  if (!QCoreApplication::instance()) {
+    static int argc = 1;
+    static char name[] = "w9x";
+    static char *argv[] = {name, nullptr};
+    new QApplication(argc, argv);
+  }
+  if (!styled) {
+    styled = true;
+    if (QStyle *s = QStyleFactory::create("Windows")) QApplication::setStyle(s);
+  }
+}
+
+void InitApplication() {
+  if (!Application) Application = new TApplication(nullptr);
+  if (!Screen) Screen = new TScreen(nullptr);
+}
+
+void DoneApplication() {
+  delete Application;
+  Application = nullptr;
+  delete Screen;
+  Screen = nullptr;
+}
+
+bool Guard(const std::function<void()> &handler) {
+  try {
+    handler();
+    return true;
+  } catch (...) {
+    if (Application) Application->HandleException(nullptr);
+    return false;
+  }
+}
+
+}  // namespace Vcl
+
+namespace {
+// Application and Screen exist from the start, as in the class library.
+struct AutoInit {
+  AutoInit() { Vcl::InitApplication(); }
+} autoInit;
+}  // namespace
+
+// ---------------------------------------------------------------- TCustomForm
+
+TCustomForm::TCustomForm(TComponent *AOwner) : TWinControl(AOwner), canvas_(std::make_unique<TCanvas>()) {
+  visible_ = false;
+  SetParentFont(false);
+  auto *w = new FormWidget(this);
+  w->setAttribute(Qt::WA_DeleteOnClose, false);
+  SetWidget(w);
+  SetColor(clBtnFace);
+  SetClientWidth(320);
+  SetClientHeight(240);
+  if (Screen) Screen->forms_.push_back(this);
+}
+
+TCustomForm::~TCustomForm() {
+  PendingRelease().erase(this);
+  if (Screen) {
+    auto &v = Screen->forms_;
+    v.erase(std::remove(v.begin(), v.end(), this), v.end());
+    if (Screen->activeForm_ == this) Screen->activeForm_ = nullptr;
+  }
+  if (Application) Application->FormGone(this);
+}
+
+int TCustomForm::FrameWidth() const {
+  switch (borderStyle_) {
+    case bsNone: return 0;
+    case bsSizeable:
+    case bsSizeToolWin: return 4;
+    default: return 3;
+  }
+}
+
+int TCustomForm::CaptionHeight() const {
+  switch (borderStyle_) {
+    case bsNone: return 0;
+    case bsToolWindow:
+    case bsSizeToolWin: return 16;
+    default: return 19;
+  }
+}
+
+void TCustomForm::SetBounds(int ALeft, int ATop, int AWidth, int AHeight) {
+  clientWidth_ = std::max(0, AWidth - 2 * FrameWidth());
+  clientHeight_ = std::max(0, AHeight - 2 * FrameWidth() - CaptionHeight());
+  TControl::SetBounds(ALeft, ATop, AWidth, AHeight);
+  BoundsChanged();
+}
+
+void TCustomForm::SetClientWidth(int v) {
+  SetBounds(Left(), Top(), std::max(0, v) + 2 * FrameWidth(), Height());
+}
+
+void TCustomForm::SetClientHeight(int v) {
+  SetBounds(Left(), Top(), Width(), std::max(0, v) + 2 * FrameWidth() + CaptionHeight());
+}
+
+void TCustomForm::SyncOuterSize() {
+  int cw = clientWidth_, ch = clientHeight_;
+  SetBounds(Left(), Top(), cw + 2 * FrameWidth(), ch + 2 * FrameWidth() + CaptionHeight());
+}
+
+void TCustomForm::BoundsChanged() {
+  if (QWidget *w = Widget())
+    w->setGeometry(Left() + FrameWidth(), Top() + FrameWidth() + CaptionHeight(), clientWidth_, clientHeight_);
+}
+
+void TCustomForm::SetBorderStyle(TFormBorderStyle s) {
+  if (s == borderStyle_) return;
+  // The client area keeps its size; the frame around it changes.
+  int cw = clientWidth_, ch = clientHeight_;
+  borderStyle_ = s;
+  clientWidth_ = cw;
+  clientHeight_ = ch;
+  SyncOuterSize();
+  if (HandleAllocated()) ApplyWindowFlags();
+}
+
+void TCustomForm::SetBorderIcons(TBorderIcons b) {
+  borderIcons_ = b;
+  if (HandleAllocated()) ApplyWindowFlags();
+}
+
+void TCustomForm::SetFormStyle(TFormStyle s) {
+  formStyle_ = s;
+  if (HandleAllocated()) ApplyWindowFlags();
+}
+
+void TCustomForm::SetWindowState(TWindowState s) {
+  windowState_ = s;
+  QWidget *w = Widget();
+  if (!w || !w->isVisible()) return;
+  if (s == wsMinimized)
+    w->showMinimized();
+  else if (s == wsMaximized)
+    w->showMaximized();
+  else
+    w->showNormal();
+}
+
+void TCustomForm::SetIcon(TIcon *i) {
+  if (!icon_) icon_ = std::make_unique<TIcon>();
+  icon_->Assign(i);
+  if (Widget() && !icon_->Empty()) Widget()->setWindowIcon(QIcon(icon_->ToPixmap()));
+}
+
+TWinControl *TCustomForm::ActiveControl() const { return activeControl_; }
+
+void TCustomForm::SetActiveControl(TWinControl *c) { activeControl_ = c; }
+
+void TCustomForm::ForgetControl(TWinControl *c) {
+  if (activeControl_ == c) activeControl_ = nullptr;
+}
+
+void TCustomForm::TextChanged() {
+  if (Widget()) Widget()->setWindowTitle(ToQ(Caption()));
+  if (HandleAllocated()) w9x::SetTopLevelWindowTitle(handle_, Caption());
+}
+
+void TCustomForm::CreateParams(TCreateParams &Params) {
+  Params.Caption = Caption();
+  Params.WinClassName = ClassName();
+  Params.X = Left();
+  Params.Y = Top();
+  Params.Width = Width();
+  Params.Height = Height();
+  DWORD style = WS_CLIPCHILDREN;
+  DWORD ex = 0;
+  switch (borderStyle_) {
+    case bsNone: style |= WS_POPUP; break;
+    case bsSingle: style |= WS_CAPTION | WS_BORDER; break;
+    case bsSizeable: style |= WS_CAPTION | WS_THICKFRAME; break;
+    case bsDialog:
+      style |= WS_POPUP | WS_CAPTION | WS_DLGFRAME;
+      ex |= WS_EX_DLGMODALFRAME;
+      break;
+    case bsToolWindow:
+      style |= WS_CAPTION | WS_BORDER;
+      ex |= WS_EX_TOOLWINDOW;
+      break;
+    case bsSizeToolWin:
+      style |= WS_CAPTION | WS_THICKFRAME;
+      ex |= WS_EX_TOOLWINDOW;
+      break;
+  }
+  if (borderStyle_ != bsNone) {
+    if (borderIcons_.Contains(biSystemMenu)) style |= WS_SYSMENU;
+    if (borderStyle_ != bsDialog && borderStyle_ != bsToolWindow && borderStyle_ != bsSizeToolWin) {
+      if (borderIcons_.Contains(biMinimize)) style |= WS_MINIMIZEBOX;
+      if (borderIcons_.Contains(biMaximize)) style |= WS_MAXIMIZEBOX;
+    }
+  }
+  if (formStyle_ == fsStayOnTop) ex |= WS_EX_TOPMOST;
+  Params.Style = style;
+  Params.ExStyle = ex;
+}
+
+void TCustomForm::CreateHandle() {
+  params_ = TCreateParams{};
+  CreateParams(params_);
+  if (params_.Style & WS_MAXIMIZE) windowState_ = wsMaximized;
+  if (params_.Style & WS_MINIMIZE) windowState_ = wsMinimized;
+  handle_ = w9x::RegisterTopLevelWindow(params_.WinClassName.empty() ? ClassName() : params_.WinClassName,
+                                        params_.Caption, nullptr);
+  ApplyWindowFlags();
+}
+
+void TCustomForm::ApplyWindowFlags() {
+  QWidget *w = Widget();
+  if (!w) return;
+  // The window flags follow the style the form was made with.
+  TCreateParams p = params_;
+  if (HandleAllocated()) {
+    p = TCreateParams{};
+    CreateParams(p);
+    params_ = p;
+  }
+  Qt::WindowFlags f = (p.ExStyle & WS_EX_TOOLWINDOW) ? Qt::Tool : Qt::Window;
+  if (!(p.Style & WS_CAPTION)) {
+    f |= Qt::FramelessWindowHint;
+  } else {
+    f |= Qt::CustomizeWindowHint | Qt::WindowTitleHint;
+    if (p.Style & WS_SYSMENU) f |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+    if (p.Style & WS_MINIMIZEBOX) f |= Qt::WindowMinimizeButtonHint;
+    if (p.Style & WS_MAXIMIZEBOX) f |= Qt::WindowMaximizeButtonHint;
+  }
+  if (p.ExStyle & WS_EX_TOPMOST) f |= Qt::WindowStaysOnTopHint;
+  bool shown = w->isVisible();
+  w->setWindowFlags(f);
+  if (!(p.Style & WS_THICKFRAME) && (p.Style & WS_CAPTION)) w->setFixedSize(clientWidth_, clientHeight_);
+  else {
+    w->setMinimumSize(0, 0);
+    w->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+  }
+  BoundsChanged();
+  if (shown) w->show();
+}
+
+void TCustomForm::PlaceOnShow() {
+  auto center = [&](int x, int y, int w, int h) {
+    SetBounds(x + (w - Width()) / 2, y + (h - Height()) / 2, Width(), Height());
+  };
+  switch (position_) {
+    case poScreenCenter:
+    case poDesktopCenter:
+      if (Screen) center(0, 0, Screen->Width(), Screen->Height());
+      break;
+    case poMainFormCenter:
+    case poOwnerFormCenter: {
+      TCustomForm *m = Application ? Application->MainForm() : nullptr;
+      if (position_ == poOwnerFormCenter)
+        if (auto *o = dynamic_cast<TCustomForm *>(Owner())) m = o;
+      if (m && m != this)
+        center(m->Left(), m->Top(), m->Width(), m->Height());
+      else if (Screen)
+        center(0, 0, Screen->Width(), Screen->Height());
+      break;
+    }
+    default: break;
+  }
+}
+
+void TCustomForm::SetVisible(bool v) {
+  if (v == Visible()) return;
+  QWidget *w = Widget();
+  if (v) {
+    HandleNeeded();
+    visible_ = true;
+    PlaceOnShow();
+    Vcl::Guard([&] {
+      if (OnShow) OnShow(this);
+    });
+    if (!visible_) return;  // OnShow hid it again
+    Realign();
+    if (w) {
+      if (windowState_ == wsMaximized)
+        w->showMaximized();
+      else if (windowState_ == wsMinimized)
+        w->showMinimized();
+      else
+        w->show();
+    }
+  } else {
+    visible_ = false;
+    Vcl::Guard([&] {
+      if (OnHide) OnHide(this);
+    });
+    if (w) w->hide();
+    Deactivate();
+  }
+}
+
+void TCustomForm::Show() {
+  SetVisible(true);
+  BringToFront();
+}
+
+void TCustomForm::Hide() { SetVisible(false); }
+
+void TCustomForm::BringToFront() {
+  if (QWidget *w = Widget(); w && w->isVisible()) {
+    w->raise();
+    w->activateWindow();
+  }
+}
+
+bool TCustomForm::CloseQuery() {
+  bool canClose = true;
+  if (!Vcl::Guard([&] {
+        if (OnCloseQuery) OnCloseQuery(this, canClose);
+      }))
+    return false;
+  return canClose;
+}
+
+void TCustomForm::Close() {
+  if (!CloseQuery()) return;
+  TCloseAction action = caHide;
+  if (!Vcl::Guard([&] {
+        if (OnClose) OnClose(this, action);
+      }))
+    return;
+  if (action == caNone) return;
+  if (Application && Application->MainForm() == this) {
+    Application->Terminate();
+    return;
+  }
+  switch (action) {
+    case caHide: Hide(); break;
+    case caMinimize: SetWindowState(wsMinimized); break;
+    case caFree: Release(); break;
+    default: break;
+  }
+}
+
+void TCustomForm::Release() {
+  if (Widget()) Widget()->hide();
+  PendingRelease().insert(this);
+  TCustomForm *self = this;
+  QTimer::singleShot(0, QCoreApplication::instance(), [self] {
+    if (!PendingRelease().count(self)) return;
+    PendingRelease().erase(self);
+    self->DoDestroy();
+    delete self;
+  });
+}
+
+void TCustomForm::DoCreate() {
+  if (created_) return;
+  created_ = true;
+  Vcl::Guard([&] {
+    if (OnCreate) OnCreate(this);
+  });
+}
+
+void TCustomForm::DoDestroy() {
+  if (destroyed_) return;
+  destroyed_ = true;
+  Vcl::Guard([&] {
+    if (OnDestroy) OnDestroy(this);
+  });
+}
+
+void TCustomForm::Activate() {
+  if (active_) return;
+  if (Screen) {
+    if (Screen->activeForm_ && Screen->activeForm_ != this) Screen->activeForm_->Deactivate();
+    Screen->activeForm_ = this;
+  }
+  active_ = true;
+  Vcl::Guard([&] {
+    if (OnActivate) OnActivate(this);
+  });
+}
+
+void TCustomForm::Deactivate() {
+  if (!active_) return;
+  active_ = false;
+  if (Screen && Screen->activeForm_ == this) Screen->activeForm_ = nullptr;
+  Vcl::Guard([&] {
+    if (OnDeactivate) OnDeactivate(this);
+  });
+}
+
+bool TCustomForm::KeyDown(Word &Key, TShiftState Shift) { return TWinControl::KeyDown(Key, Shift); }
+bool TCustomForm::KeyUp(Word &Key, TShiftState Shift) { return TWinControl::KeyUp(Key, Shift); }
+bool TCustomForm::KeyPress(char &Key) { return TWinControl::KeyPress(Key); }
+
+void TCustomForm::PaintForm() {
+  QWidget *w = Widget();
+  if (!w) return;
+  canvas_->Font()->Assign(Font());
+  canvas_->Brush()->SetColor(Color());
+  canvas_->Attach(w);
+  Vcl::Guard([&] {
+    if (OnPaint) OnPaint(this);
+  });
+  canvas_->Detach();
+}
+
+TForm::TForm(TComponent *AOwner) : TCustomForm(AOwner) {}
+TForm::~TForm() = default;
+
+// ---------------------------------------------------------------- TScreen
+
+TScreen::TScreen(TComponent *AOwner) : TComponent(AOwner) {}
+
+int TScreen::Width() const {
+  int w = GetSystemMetrics(SM_CXSCREEN);
+  return w > 0 ? w : 800;
+}
+
+int TScreen::Height() const {
+  int h = GetSystemMetrics(SM_CYSCREEN);
+  return h > 0 ? h : 600;
+}
+
+TCustomForm *TScreen::Forms(int i) const {
+  if (i < 0 || i >= FormCount()) throw EListError(vcl::texts::SListIndexError, {i});
+  return forms_[static_cast<size_t>(i)];
+}
+
+void TScreen::SetCursor(TCursor c) {
+  if (c == cursor_) return;
+  cursor_ = c;
+  if (!QCoreApplication::instance()) return;
+  QApplication::restoreOverrideCursor();
+  if (c != crDefault) QApplication::setOverrideCursor(QCursor(QtCursor(c)));
+}
+
+// ---------------------------------------------------------------- TApplication
+
+struct TApplication::Inbox {
+  std::unique_ptr<QSocketNotifier> notifier;
+  std::unique_ptr<QTimer> pace;
+};
+
+TApplication::TApplication(TComponent *AOwner) : TComponent(AOwner), inbox_(std::make_unique<Inbox>()) {}
+
+TApplication::~TApplication() {
+  DestroyForms();
+  inbox_.reset();
+  if (handle_) w9x::UnregisterTopLevelWindow(handle_);
+}
+
+void TApplication::DestroyForms() {
+  for (auto it = forms_.rbegin(); it != forms_.rend(); ++it) (*it)->DoDestroy();
+  // Forms go while the application still stands, last made first.
+  std::vector<TCustomForm *> mine = forms_;
+  for (auto it = mine.rbegin(); it != mine.rend(); ++it) {
+    TCustomForm *f = *it;
+    if (std::find(forms_.begin(), forms_.end(), f) == forms_.end()) continue;
+    if (f->Owner() == this) delete f;
+  }
+  forms_.clear();
+  mainForm_ = nullptr;
+}
+
+String TApplication::ExeName() const {
+  char buf[MAX_PATH] = {};
+  DWORD n = GetModuleFileNameA(nullptr, buf, sizeof buf);
+  if (n > 0 && n < sizeof buf) return String(buf, n);
+  std::error_code ec;
+  auto self = std::filesystem::read_symlink("/proc/self/exe", ec);
+  return ec ? String() : self.string();
+}
+
+String TApplication::Title() const {
+  if (titleSet_) return title_;
+  String exe = ExeName();
+  size_t slash = exe.find_last_of("\\/");
+  String name = slash == String::npos ? exe : exe.substr(slash + 1);
+  size_t dot = name.find_last_of('.');
+  if (dot != String::npos && dot > 0) name = name.substr(0, dot);
+  return name;
+}
+
+HWND TApplication::Handle() {
+  if (!handle_) handle_ = w9x::RegisterTopLevelWindow("TApplication", Title(), nullptr);
+  return handle_;
+}
+
+void TApplication::AddForm(TCustomForm *f) {
+  if (!f) return;
+  if (std::find(forms_.begin(), forms_.end(), f) == forms_.end()) forms_.push_back(f);
+  if (!mainForm_) mainForm_ = f;
+}
+
+void TApplication::FormGone(TCustomForm *f) {
+  forms_.erase(std::remove(forms_.begin(), forms_.end(), f), forms_.end());
+  if (mainForm_ == f) mainForm_ = nullptr;
+}
+
+void TApplication::WakeUp() {
+  if (auto *d = QAbstractEventDispatcher::instance()) d->wakeUp();
+}
+
+void TApplication::WatchInbox() {
+  if (inbox_->notifier) return;
+  int fd = w9x::MessageQueueFd();
+  if (fd < 0) return;
+  inbox_->notifier = std::make_unique<QSocketNotifier>(fd, QSocketNotifier::Read);
+  QObject::connect(inbox_->notifier.get(), &QSocketNotifier::activated, inbox_->notifier.get(),
+                   [this] { DrainInbox(); });
+}
+
+void TApplication::DrainInbox() {
+  w9x::DrainMessages([this](const MSG &m) {
+    if (m.message == WM_QUIT) {
+      Terminate();
+      return;
+    }
+    if (m.message == WM_CLOSE) {
+      for (TCustomForm *f : std::vector<TCustomForm *>(forms_))
+        if (f->HandleAllocated() && f->Handle() == m.hwnd) {
+          f->Close();
+          return;
+        }
+    }
+  });
+}
+
+void TApplication::Terminate() {
+  terminated_ = true;
+  WakeUp();
+}
+
+void TApplication::ProcessMessages() {
+  Vcl::EnsureQt();
+  WatchInbox();
+  QCoreApplication::processEvents(QEventLoop::AllEvents);
+  DrainInbox();
+}
+
+bool TApplication::RunIdlePass() {
+  bool done = true;
+  lastIdle_ = std::chrono::steady_clock::now();
+  Vcl::Guard([&] {
+    if (OnIdle) OnIdle(this, done);
+  });
+  idleDone_ = done;
+  return done;
+}
+
+void TApplication::HandleMessage() {
+  ProcessMessages();
+  if (terminated_) return;
+  bool done = RunIdlePass();
+  if (terminated_) return;
+  if (!done) {
+    // The idle handler wants to run again: wait for events, but no longer than a
+    // millisecond, so it runs about once per millisecond at most.
+    if (!inbox_->pace) {
+      inbox_->pace = std::make_unique<QTimer>();
+      inbox_->pace->setSingleShot(true);
+      inbox_->pace->setTimerType(Qt::PreciseTimer);
+      QObject::connect(inbox_->pace.get(), &QTimer::timeout, inbox_->pace.get(), [] {});
+    }
+    inbox_->pace->start(1);
+  }
+  QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents | QEventLoop::AllEvents);
+  DrainInbox();
+}
+
+void TApplication::Run() {
+  Vcl::EnsureQt();
+  running_ = true;
+  WatchInbox();
+  if (mainForm_ && showMainForm_ && !terminated_) {
+    if (mainForm_->WindowState() == wsMinimized)
+      Minimize();
+    mainForm_->SetVisible(true);
+  }
+  while (!terminated_) HandleMessage();
+  running_ = false;
+}
+
+void TApplication::HandleException(TObject *Sender) {
+  try {
+    throw;
+  } catch (const EAbort &) {
+    // Silent by design.
+  } catch (Exception &e) {
+    try {
+      if (OnException)
+        OnException(Sender, &e);
+      else
+        ShowException(&e);
+    } catch (...) {
+      ShowException(e.Message());
+    }
+  } catch (const std::exception &e) {
+    Exception wrapped(e.what());
+    try {
+      if (OnException)
+        OnException(Sender, &wrapped);
+      else
+        ShowException(&wrapped);
+    } catch (...) {
+      ShowException(wrapped.Message());
+    }
+  } catch (...) {
+    ShowException(String("Unknown error"));
+  }
+}
+
+String TApplication::ErrorBoxText(const String &message) {
+  String msg = message;
+  if (!msg.empty() && static_cast<unsigned char>(msg.back()) > static_cast<unsigned char>('.')) msg += '.';
+  return msg;
+}
+
+void TApplication::ShowException(const Exception *E) { ShowException(E ? E->Message() : String()); }
+
+void TApplication::ShowException(const String &message) {
+  MessageBox(ErrorBoxText(message), Title(), MB_OK | MB_ICONSTOP);
+}
+
+int TApplication::MessageBox(const String &Text, const String &Caption, int Flags) {
+  return Vcl::ShowMessageBox(Text, Caption, Flags);
+}
+
+void TApplication::Minimize() {
+  for (TCustomForm *f : forms_)
+    if (f->Visible() && f->Widget()) f->Widget()->showMinimized();
+  Vcl::Guard([&] {
+    if (OnMinimize) OnMinimize(this);
+  });
+}
+
+void TApplication::Restore() {
+  for (TCustomForm *f : forms_)
+    if (f->Visible() && f->Widget()) f->Widget()->showNormal();
+  Vcl::Guard([&] {
+    if (OnRestore) OnRestore(this);
+  });
+}
+
+void TApplication::BringToFront() {
+  if (mainForm_) mainForm_->BringToFront();
+}

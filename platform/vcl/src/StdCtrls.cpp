@@ -1,0 +1,766 @@
+#include "vcl/StdCtrls.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollBar>
+#include <QSignalBlocker>
+#include <algorithm>
+#include <cctype>
+
+#include "Controls_p.h"
+#include "vcl/Forms.h"
+
+using namespace Vcl::detail;
+
+namespace {
+
+int CompareNoCase(const String &a, const String &b) {
+  size_t n = std::min(a.size(), b.size());
+  for (size_t i = 0; i < n; ++i) {
+    int ca = std::tolower(static_cast<unsigned char>(a[i]));
+    int cb = std::tolower(static_cast<unsigned char>(b[i]));
+    if (ca != cb) return ca < cb ? -1 : 1;
+  }
+  return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
+}
+
+[[noreturn]] void IndexError(int index) { throw EListError(vcl::texts::SListIndexError, {index}); }
+
+constexpr int kObjectRole = Qt::UserRole + 1;
+
+TObject *ObjectOf(const QVariant &v) { return v.isValid() ? reinterpret_cast<TObject *>(v.value<quintptr>()) : nullptr; }
+QVariant VariantOf(TObject *o) { return QVariant::fromValue<quintptr>(reinterpret_cast<quintptr>(o)); }
+
+}  // namespace
+
+// ---------------------------------------------------------------- labels
+
+TCustomLabel::TCustomLabel(TComponent *AOwner) : TGraphicControl(AOwner) {
+  SetParentColor(true);
+  SetBounds(0, 0, 65, 13);
+}
+
+void TCustomLabel::SetAutoSize(bool a) {
+  autoSize_ = a;
+  AdjustBounds();
+}
+
+void TCustomLabel::SetAlignment(TAlignment a) {
+  alignment_ = a;
+  Invalidate();
+}
+
+void TCustomLabel::SetTransparent(bool t) {
+  transparent_ = t;
+  Invalidate();
+}
+
+void TCustomLabel::SetWordWrap(bool w) {
+  wordWrap_ = w;
+  AdjustBounds();
+  Invalidate();
+}
+
+void TCustomLabel::SetLayout(TTextLayout l) {
+  layout_ = l;
+  Invalidate();
+}
+
+void TCustomLabel::SetShowAccelChar(bool s) {
+  showAccelChar_ = s;
+  AdjustBounds();
+  Invalidate();
+}
+
+void TCustomLabel::TextChanged() {
+  AdjustBounds();
+  Invalidate();
+}
+
+void TCustomLabel::FontChanged() {
+  TGraphicControl::FontChanged();
+  AdjustBounds();
+}
+
+TPoint TCustomLabel::TextSize() const {
+  QFontMetrics fm(Font()->ToQFont());
+  QString text = showAccelChar_ ? StripAccelerators(Caption()) : ToQ(Caption());
+  if (text.isEmpty()) return TPoint{0, fm.height()};
+  int flags = wordWrap_ ? Qt::TextWordWrap : 0;
+  QRect r = fm.boundingRect(QRect(0, 0, wordWrap_ ? std::max(1, Width()) : 100000, 100000), flags, text);
+  return TPoint{r.width(), r.height()};
+}
+
+void TCustomLabel::AdjustBounds() {
+  if (!autoSize_) return;
+  TPoint s = TextSize();
+  if (wordWrap_)
+    SetBounds(Left(), Top(), Width(), s.Y);
+  else
+    SetBounds(alignment_ == taRightJustify ? Left() + Width() - s.X : Left(), Top(), s.X, s.Y);
+}
+
+void TCustomLabel::Paint() {
+  QPainter *p = Canvas()->Painter();
+  if (!p) return;
+  if (!transparent_) p->fillRect(0, 0, Width(), Height(), ToQColor(Color()));
+  p->setFont(Font()->ToQFont());
+  QColor fc = ToQColor(Font()->Color());
+  if (!Enabled()) fc = ToQColor(clGrayText);
+  p->setPen(fc);
+  int flags = 0;
+  flags |= alignment_ == taCenter ? Qt::AlignHCenter : alignment_ == taRightJustify ? Qt::AlignRight : Qt::AlignLeft;
+  flags |= layout_ == tlCenter ? Qt::AlignVCenter : layout_ == tlBottom ? Qt::AlignBottom : Qt::AlignTop;
+  if (wordWrap_) flags |= Qt::TextWordWrap;
+  QString text = ToQ(Caption());
+  if (showAccelChar_) flags |= Qt::TextShowMnemonic;
+  p->drawText(QRect(0, 0, Width(), Height()), flags, text);
+}
+
+// ---------------------------------------------------------------- TButton
+
+namespace {
+QString ButtonText(const String &caption) { return ToQ(caption); }
+}  // namespace
+
+TButton::TButton(TComponent *AOwner) : TButtonControl(AOwner) {
+  auto *b = new QPushButton();
+  b->setAutoDefault(false);
+  QObject::connect(b, &QPushButton::clicked, b, [this] { Click(); });
+  SetWidget(b);
+  SetTabStop(true);
+  SetBounds(0, 0, 75, 25);
+}
+
+void TButton::TextChanged() { static_cast<QPushButton *>(Widget())->setText(ButtonText(Caption())); }
+
+void TButton::SetDefault(bool d) {
+  default_ = d;
+  static_cast<QPushButton *>(Widget())->setDefault(d);
+}
+
+void TButton::Click() {
+  if (modalResult_ != mrNone)
+    if (TCustomForm *f = GetParentForm()) f->SetModalResult(modalResult_);
+  TButtonControl::Click();
+}
+
+// ---------------------------------------------------------------- TCheckBox
+
+TCheckBox::TCheckBox(TComponent *AOwner) : TButtonControl(AOwner) {
+  auto *c = new QCheckBox();
+  QObject::connect(c, &QCheckBox::clicked, c, [this] {
+    Sync();  // Qt has already flipped its own state; ours decides
+    Toggle();
+  });
+  SetWidget(c);
+  SetTabStop(true);
+  SetBounds(0, 0, 97, 17);
+}
+
+void TCheckBox::TextChanged() { static_cast<QCheckBox *>(Widget())->setText(ToQ(Caption())); }
+
+void TCheckBox::Sync() {
+  auto *c = static_cast<QCheckBox *>(Widget());
+  QSignalBlocker block(c);
+  c->setTristate(allowGrayed_ || state_ == cbGrayed);
+  c->setCheckState(state_ == cbChecked ? Qt::Checked : state_ == cbGrayed ? Qt::PartiallyChecked : Qt::Unchecked);
+}
+
+void TCheckBox::SetState(TCheckBoxState s) {
+  if (s == state_) return;
+  state_ = s;
+  Sync();
+  Click();
+}
+
+void TCheckBox::Toggle() {
+  switch (state_) {
+    case cbUnchecked: SetState(allowGrayed_ ? cbGrayed : cbChecked); break;
+    case cbChecked: SetState(cbUnchecked); break;
+    case cbGrayed: SetState(cbChecked); break;
+  }
+}
+
+void TCheckBox::SetAlignment(TLeftRight a) {
+  alignment_ = a;
+  Widget()->setLayoutDirection(a == taLeftSide ? Qt::RightToLeft : Qt::LeftToRight);
+}
+
+// ---------------------------------------------------------------- TRadioButton
+
+TRadioButton::TRadioButton(TComponent *AOwner) : TButtonControl(AOwner) {
+  auto *r = new QRadioButton();
+  // The group is ours to keep: the siblings with the same parent.
+  r->setAutoExclusive(false);
+  QObject::connect(r, &QRadioButton::clicked, r, [this] {
+    Sync();
+    SetChecked(true);
+  });
+  SetWidget(r);
+  SetBounds(0, 0, 113, 17);
+}
+
+void TRadioButton::TextChanged() { static_cast<QRadioButton *>(Widget())->setText(ToQ(Caption())); }
+
+void TRadioButton::Sync() {
+  auto *r = static_cast<QRadioButton *>(Widget());
+  QSignalBlocker block(r);
+  r->setChecked(checked_);
+}
+
+void TRadioButton::SetChecked(bool c) {
+  if (c == checked_) return;
+  checked_ = c;
+  SetTabStop(c);
+  Sync();
+  if (!c) return;
+  if (TWinControl *p = Parent())
+    for (int i = 0; i < p->ControlCount(); ++i)
+      if (auto *r = dynamic_cast<TRadioButton *>(p->Controls(i)); r && r != this) r->SetChecked(false);
+  Click();
+}
+
+// ---------------------------------------------------------------- TCustomEdit
+
+TCustomEdit::TCustomEdit(TComponent *AOwner) : TWinControl(AOwner) {
+  edit_ = new QLineEdit();
+  QObject::connect(edit_, &QLineEdit::textChanged, edit_, [this] { Change(); });
+  QObject::connect(edit_, &QLineEdit::textEdited, edit_, [this] { modified_ = true; });
+  SetWidget(edit_);
+  SetColor(clWindow);
+  SetTabStop(true);
+  SetBounds(0, 0, 121, 21);
+}
+
+String TCustomEdit::GetText() const { return FromQ(edit_->text()); }
+
+void TCustomEdit::TextChanged() {
+  String t = TControl::GetText();
+  if (maxLength_ > 0 && static_cast<int>(t.size()) > maxLength_) t.resize(static_cast<size_t>(maxLength_));
+  edit_->setText(ToQ(t));
+}
+
+void TCustomEdit::Change() {
+  Vcl::Guard([&] {
+    if (OnChange) OnChange(this);
+  });
+}
+
+void TCustomEdit::SetReadOnly(bool r) {
+  readOnly_ = r;
+  edit_->setReadOnly(r);
+}
+
+void TCustomEdit::SetMaxLength(int m) {
+  maxLength_ = std::max(0, m);
+  edit_->setMaxLength(maxLength_ > 0 ? maxLength_ : 32767);
+}
+
+void TCustomEdit::SetBorderStyle(TBorderStyle b) {
+  borderStyle_ = b;
+  edit_->setFrame(b != bsNone);
+}
+
+void TCustomEdit::SetPasswordChar(char c) {
+  passwordChar_ = c;
+  edit_->setEchoMode(c ? QLineEdit::Password : QLineEdit::Normal);
+}
+
+void TCustomEdit::SelectAll() { edit_->selectAll(); }
+
+int TCustomEdit::SelStart() const { return edit_->hasSelectedText() ? edit_->selectionStart() : edit_->cursorPosition(); }
+
+void TCustomEdit::SetSelStart(int s) { edit_->setCursorPosition(s); }
+
+int TCustomEdit::SelLength() const { return static_cast<int>(edit_->selectedText().size()); }
+
+void TCustomEdit::SetSelLength(int l) { edit_->setSelection(SelStart(), l); }
+
+String TCustomEdit::SelText() const { return FromQ(edit_->selectedText()); }
+
+void TCustomEdit::UserTypeChar(char c) {
+  if (readOnly_) return;
+  if (c == '\b') {
+    edit_->backspace();
+  } else {
+    edit_->insert(QString(QChar::fromLatin1(c)));
+  }
+  modified_ = true;
+}
+
+// ---------------------------------------------------------------- list boxes
+
+namespace {
+
+// The list widget tells its control what the user did with mouse and keys.
+class ListWidget : public QListWidget {
+ public:
+  explicit ListWidget(TCustomListBox *owner) : owner_(owner) {}
+  std::function<void()> userChanged;
+
+ protected:
+  void mousePressEvent(QMouseEvent *e) override {
+    pressRow_ = currentRow();
+    QListWidget::mousePressEvent(e);
+  }
+  void mouseReleaseEvent(QMouseEvent *e) override {
+    QListWidget::mouseReleaseEvent(e);
+    if (e->button() == Qt::LeftButton && itemAt(e->position().toPoint()) && userChanged) userChanged();
+  }
+  void keyPressEvent(QKeyEvent *e) override {
+    int before = currentRow();
+    auto selBefore = selectedItems();
+    QListWidget::keyPressEvent(e);
+    if ((currentRow() != before || selectedItems() != selBefore) && userChanged) userChanged();
+  }
+
+ private:
+  TCustomListBox *owner_;
+  int pressRow_ = -1;
+};
+
+}  // namespace
+
+String TListBoxStrings::Get(int index) const {
+  if (index < 0 || index >= GetCount()) IndexError(index);
+  return FromQ(owner_->list_->item(index)->text());
+}
+
+int TListBoxStrings::GetCount() const { return owner_->list_->count(); }
+
+TObject *TListBoxStrings::GetObject(int index) const {
+  if (index < 0 || index >= GetCount()) IndexError(index);
+  return ObjectOf(owner_->list_->item(index)->data(kObjectRole));
+}
+
+void TListBoxStrings::Put(int index, const String &s) {
+  if (index < 0 || index >= GetCount()) IndexError(index);
+  TObject *o = GetObject(index);
+  int sel = owner_->ItemIndex();
+  Delete(index);
+  InsertObject(index, s, o);
+  if (sel == index) owner_->SetItemIndex(index);
+}
+
+void TListBoxStrings::PutObject(int index, TObject *object) {
+  if (index < 0 || index >= GetCount()) IndexError(index);
+  owner_->list_->item(index)->setData(kObjectRole, VariantOf(object));
+}
+
+int TListBoxStrings::Add(const String &s) { return AddObject(s, nullptr); }
+
+int TListBoxStrings::AddObject(const String &s, TObject *object) {
+  int index = GetCount();
+  if (owner_->sorted_) {
+    index = 0;
+    while (index < GetCount() && CompareNoCase(Get(index), s) <= 0) ++index;
+  }
+  InsertObject(index, s, object);
+  return index;
+}
+
+void TListBoxStrings::Insert(int index, const String &s) {
+  if (index < 0 || index > GetCount()) throw EStringListError(vcl::texts::SInsertLineError);
+  ++owner_->fromCode_;
+  auto *item = new QListWidgetItem(ToQ(s));
+  item->setData(kObjectRole, VariantOf(nullptr));
+  owner_->list_->insertItem(index, item);
+  --owner_->fromCode_;
+}
+
+void TListBoxStrings::Delete(int index) {
+  if (index < 0 || index >= GetCount()) IndexError(index);
+  ++owner_->fromCode_;
+  delete owner_->list_->takeItem(index);
+  --owner_->fromCode_;
+}
+
+void TListBoxStrings::Clear() {
+  ++owner_->fromCode_;
+  owner_->list_->clear();
+  --owner_->fromCode_;
+}
+
+int TListBoxStrings::IndexOf(const String &s) const {
+  for (int i = 0; i < GetCount(); ++i)
+    if (CompareNoCase(Get(i), s) == 0) return i;
+  return -1;
+}
+
+void TListBoxStrings::SetUpdateState(bool updating) { owner_->list_->setUpdatesEnabled(!updating); }
+
+TCustomListBox::TCustomListBox(TComponent *AOwner) : TWinControl(AOwner) {
+  auto *l = new ListWidget(this);
+  list_ = l;
+  l->userChanged = [this] { SelectionChangedByUser(); };
+  l->setUniformItemSizes(true);
+  items_ = std::make_unique<TListBoxStrings>(this);
+  SetWidget(l);
+  WatchInput(l->viewport());
+  ApplySelectionMode();
+  SetColor(clWindow);
+  SetTabStop(true);
+  SetBounds(0, 0, 121, 97);
+}
+
+TCustomListBox::~TCustomListBox() = default;
+
+void TCustomListBox::ApplySelectionMode() {
+  list_->setSelectionMode(!multiSelect_ ? QAbstractItemView::SingleSelection
+                          : extendedSelect_ ? QAbstractItemView::ExtendedSelection
+                                            : QAbstractItemView::MultiSelection);
+}
+
+int TCustomListBox::ItemIndex() const {
+  if (multiSelect_) {
+    int r = list_->currentRow();
+    return r < 0 && list_->count() > 0 ? 0 : r;
+  }
+  auto sel = list_->selectionModel()->selectedRows();
+  return sel.isEmpty() ? -1 : sel.first().row();
+}
+
+void TCustomListBox::SetItemIndex(int i) {
+  ++fromCode_;
+  if (i < 0 || i >= list_->count()) {
+    if (!multiSelect_) {
+      list_->clearSelection();
+      list_->setCurrentRow(-1, QItemSelectionModel::NoUpdate);
+    }
+  } else if (multiSelect_) {
+    list_->setCurrentRow(i, QItemSelectionModel::NoUpdate);
+  } else {
+    list_->setCurrentRow(i, QItemSelectionModel::ClearAndSelect);
+  }
+  --fromCode_;
+}
+
+void TCustomListBox::SetMultiSelect(bool m) {
+  if (m == multiSelect_) return;
+  // The class library remakes the window: the entries stay, the selection goes, the
+  // current entry stays.
+  int index = ItemIndex();
+  ++fromCode_;
+  list_->clearSelection();
+  multiSelect_ = m;
+  ApplySelectionMode();
+  --fromCode_;
+  SetItemIndex(index);
+}
+
+void TCustomListBox::SetExtendedSelect(bool e) {
+  extendedSelect_ = e;
+  ApplySelectionMode();
+}
+
+bool TCustomListBox::Selected(int i) const {
+  if (i < 0 || i >= list_->count()) IndexError(i);
+  return list_->item(i)->isSelected();
+}
+
+void TCustomListBox::SetSelected(int i, bool s) {
+  if (i < 0 || i >= list_->count()) IndexError(i);
+  ++fromCode_;
+  if (multiSelect_) {
+    list_->item(i)->setSelected(s);
+  } else if (s) {
+    list_->setCurrentRow(i, QItemSelectionModel::ClearAndSelect);
+  } else if (list_->item(i)->isSelected()) {
+    list_->clearSelection();
+  }
+  --fromCode_;
+}
+
+int TCustomListBox::SelCount() const {
+  if (!multiSelect_) return -1;
+  return static_cast<int>(list_->selectedItems().size());
+}
+
+void TCustomListBox::SetSorted(bool s) {
+  if (s == sorted_) return;
+  sorted_ = s;
+  if (!s) return;
+  // Sorting the existing entries, objects kept with them.
+  std::vector<std::pair<String, TObject *>> all;
+  for (int i = 0; i < items_->Count(); ++i) all.emplace_back(items_->Strings(i), items_->Objects(i));
+  std::stable_sort(all.begin(), all.end(), [](auto &a, auto &b) { return CompareNoCase(a.first, b.first) < 0; });
+  items_->Clear();
+  for (auto &[text, obj] : all) items_->InsertObject(items_->Count(), text, obj);
+}
+
+int TCustomListBox::TopIndex() const {
+  QListWidgetItem *it = list_->itemAt(1, 1);
+  return it ? list_->row(it) : (list_->count() ? list_->verticalScrollBar()->value() : 0);
+}
+
+void TCustomListBox::SetTopIndex(int i) {
+  if (i < 0 || i >= list_->count()) return;
+  list_->scrollToItem(list_->item(i), QAbstractItemView::PositionAtTop);
+}
+
+void TCustomListBox::SetItemHeight(int h) {
+  if (h <= 0) return;
+  itemHeight_ = h;
+  for (int i = 0; i < list_->count(); ++i) list_->item(i)->setSizeHint(QSize(-1, h));
+}
+
+int TCustomListBox::ItemAtPos(const TPoint &p, bool Existing) const {
+  QListWidgetItem *it = list_->itemAt(list_->viewport()->mapFrom(list_, QPoint(p.X, p.Y)));
+  if (it) return list_->row(it);
+  return Existing ? -1 : list_->count();
+}
+
+TRect TCustomListBox::ItemRect(int index) const {
+  if (index < 0 || index >= list_->count()) return TRect{};
+  QRect r = list_->visualItemRect(list_->item(index));
+  r.translate(list_->viewport()->pos());
+  return Rect(r.left(), r.top(), r.right() + 1, r.bottom() + 1);
+}
+
+void TCustomListBox::SelectionChangedByUser() {
+  if (fromCode_) return;
+  Click();
+}
+
+void TCustomListBox::UserSelect(int index, TShiftState shift) {
+  if (index < 0 || index >= list_->count()) return;
+  ++fromCode_;
+  if (!multiSelect_) {
+    list_->setCurrentRow(index, QItemSelectionModel::ClearAndSelect);
+  } else if (!extendedSelect_) {
+    QListWidgetItem *it = list_->item(index);
+    it->setSelected(!it->isSelected());
+    list_->setCurrentRow(index, QItemSelectionModel::NoUpdate);
+  } else if (shift.Contains(ssShift)) {
+    int anchor = std::max(0, list_->currentRow());
+    if (!shift.Contains(ssCtrl)) list_->clearSelection();
+    for (int i = std::min(anchor, index); i <= std::max(anchor, index); ++i) list_->item(i)->setSelected(true);
+    list_->setCurrentRow(index, QItemSelectionModel::NoUpdate);
+  } else if (shift.Contains(ssCtrl)) {
+    QListWidgetItem *it = list_->item(index);
+    it->setSelected(!it->isSelected());
+    list_->setCurrentRow(index, QItemSelectionModel::NoUpdate);
+  } else {
+    list_->setCurrentRow(index, QItemSelectionModel::ClearAndSelect);
+  }
+  --fromCode_;
+  SelectionChangedByUser();
+}
+
+void TCustomListBox::UserKeySelect(int index) {
+  if (index < 0 || index >= list_->count()) return;
+  int before = list_->currentRow();
+  bool wasSelected = list_->item(index)->isSelected();
+  ++fromCode_;
+  list_->setCurrentRow(index, QItemSelectionModel::ClearAndSelect);
+  --fromCode_;
+  if (before != index || !wasSelected) SelectionChangedByUser();
+}
+
+// ---------------------------------------------------------------- combo boxes
+
+String TComboBoxStrings::Get(int index) const {
+  if (index < 0 || index >= GetCount()) IndexError(index);
+  return FromQ(owner_->combo_->itemText(index));
+}
+
+int TComboBoxStrings::GetCount() const { return owner_->combo_->count(); }
+
+TObject *TComboBoxStrings::GetObject(int index) const {
+  if (index < 0 || index >= GetCount()) IndexError(index);
+  return ObjectOf(owner_->combo_->itemData(index, kObjectRole));
+}
+
+void TComboBoxStrings::Put(int index, const String &s) {
+  if (index < 0 || index >= GetCount()) IndexError(index);
+  ++owner_->fromCode_;
+  owner_->combo_->setItemText(index, ToQ(s));
+  --owner_->fromCode_;
+}
+
+void TComboBoxStrings::PutObject(int index, TObject *object) {
+  if (index < 0 || index >= GetCount()) IndexError(index);
+  owner_->combo_->setItemData(index, VariantOf(object), kObjectRole);
+}
+
+int TComboBoxStrings::Add(const String &s) { return AddObject(s, nullptr); }
+
+int TComboBoxStrings::AddObject(const String &s, TObject *object) {
+  int index = GetCount();
+  if (owner_->sorted_) {
+    index = 0;
+    while (index < GetCount() && CompareNoCase(Get(index), s) <= 0) ++index;
+  }
+  Insert(index, s);
+  PutObject(index, object);
+  return index;
+}
+
+void TComboBoxStrings::Insert(int index, const String &s) {
+  if (index < 0 || index > GetCount()) throw EStringListError(vcl::texts::SInsertLineError);
+  ++owner_->fromCode_;
+  // The edit field keeps its text while the list changes.
+  QString keep = owner_->combo_->isEditable() ? owner_->combo_->currentText() : QString();
+  int cur = owner_->combo_->currentIndex();
+  owner_->combo_->insertItem(index, ToQ(s));
+  if (cur < 0) owner_->combo_->setCurrentIndex(-1);
+  if (owner_->combo_->isEditable()) owner_->combo_->setEditText(keep);
+  --owner_->fromCode_;
+}
+
+void TComboBoxStrings::Delete(int index) {
+  if (index < 0 || index >= GetCount()) IndexError(index);
+  ++owner_->fromCode_;
+  owner_->combo_->removeItem(index);
+  --owner_->fromCode_;
+}
+
+void TComboBoxStrings::Clear() {
+  ++owner_->fromCode_;
+  QString keep = owner_->combo_->isEditable() ? owner_->combo_->currentText() : QString();
+  owner_->combo_->clear();
+  if (owner_->combo_->isEditable()) owner_->combo_->setEditText(keep);
+  --owner_->fromCode_;
+}
+
+int TComboBoxStrings::IndexOf(const String &s) const {
+  for (int i = 0; i < GetCount(); ++i)
+    if (CompareNoCase(Get(i), s) == 0) return i;
+  return -1;
+}
+
+TCustomComboBox::TCustomComboBox(TComponent *AOwner) : TWinControl(AOwner) {
+  combo_ = new QComboBox();
+  combo_->setEditable(true);
+  combo_->setInsertPolicy(QComboBox::NoInsert);
+  items_ = std::make_unique<TComboBoxStrings>(this);
+  QObject::connect(combo_, &QComboBox::activated, combo_, [this](int) {
+    if (fromCode_) return;
+    Click();
+    Change();
+  });
+  auto hookEdit = [this] {
+    if (QLineEdit *e = combo_->lineEdit()) {
+      QObject::connect(e, &QLineEdit::textEdited, e, [this] {
+        if (!fromCode_) Change();
+      });
+      WatchInput(e);
+    }
+  };
+  SetWidget(combo_);
+  hookEdit();
+  editHook_ = hookEdit;
+  SetColor(clWindow);
+  SetTabStop(true);
+  SetBounds(0, 0, 145, 21);
+}
+
+TCustomComboBox::~TCustomComboBox() = default;
+
+void TCustomComboBox::SetStyle(TComboBoxStyle s) {
+  if (s == style_) return;
+  String text = GetText();
+  style_ = s;
+  ++fromCode_;
+  bool editable = s == csDropDown || s == csSimple;
+  combo_->setEditable(editable);
+  if (editable) {
+    combo_->setInsertPolicy(QComboBox::NoInsert);
+    if (editHook_) editHook_();
+    combo_->setEditText(ToQ(text));
+  }
+  --fromCode_;
+}
+
+String TCustomComboBox::GetText() const {
+  if (combo_->isEditable()) return FromQ(combo_->currentText());
+  int i = combo_->currentIndex();
+  return i < 0 ? String() : FromQ(combo_->itemText(i));
+}
+
+void TCustomComboBox::TextChanged() {
+  ++fromCode_;
+  String t = TControl::GetText();
+  if (combo_->isEditable()) {
+    combo_->setEditText(ToQ(t));
+  } else {
+    combo_->setCurrentIndex(items_->IndexOf(t));
+  }
+  --fromCode_;
+}
+
+int TCustomComboBox::ItemIndex() const { return combo_->currentIndex(); }
+
+void TCustomComboBox::SetItemIndex(int i) {
+  ++fromCode_;
+  if (i < -1 || i >= combo_->count()) i = -1;
+  combo_->setCurrentIndex(i);
+  if (i < 0 && combo_->isEditable()) combo_->setEditText(QString());
+  --fromCode_;
+}
+
+void TCustomComboBox::SetDropDownCount(int n) {
+  dropDownCount_ = n;
+  combo_->setMaxVisibleItems(std::max(1, n));
+}
+
+void TCustomComboBox::SetMaxLength(int m) {
+  maxLength_ = std::max(0, m);
+  if (QLineEdit *e = combo_->lineEdit()) e->setMaxLength(maxLength_ > 0 ? maxLength_ : 32767);
+}
+
+bool TCustomComboBox::DroppedDown() const { return false; }
+
+void TCustomComboBox::SelectAll() {
+  if (QLineEdit *e = combo_->lineEdit()) e->selectAll();
+}
+
+void TCustomComboBox::Change() {
+  Vcl::Guard([&] {
+    if (OnChange) OnChange(this);
+  });
+}
+
+void TCustomComboBox::UserChoose(int index) {
+  if (index < 0 || index >= combo_->count()) return;
+  ++fromCode_;
+  combo_->setCurrentIndex(index);
+  --fromCode_;
+  Click();
+  Change();
+}
+
+void TCustomComboBox::UserTypeChar(char c) {
+  QLineEdit *e = combo_->lineEdit();
+  if (!e) return;
+  ++fromCode_;
+  if (c == '\b')
+    e->backspace();
+  else
+    e->insert(QString(QChar::fromLatin1(c)));
+  --fromCode_;
+  Change();
+}
+
+// ---------------------------------------------------------------- group box
+
+TGroupBox::TGroupBox(TComponent *AOwner) : TWinControl(AOwner) {
+  SetWidget(new QGroupBox());
+  SetBounds(0, 0, 185, 105);
+}
+
+void TGroupBox::TextChanged() { static_cast<QGroupBox *>(Widget())->setTitle(ToQ(Caption())); }
+
+TRect TGroupBox::AlignRect() const {
+  QFontMetrics fm(Font()->ToQFont());
+  return Rect(2, fm.height(), std::max(2, Width() - 2), std::max(fm.height(), Height() - 2));
+}
