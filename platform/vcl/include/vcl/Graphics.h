@@ -255,7 +255,8 @@ public:
 
   // A device context for the GDI functions of the machine layer (palettes, blits).
   HDC Handle();
-  void SetHandle(HDC dc) { dc_ = dc; }
+  // Uses dc (not owned) as the canvas's device context from now on.
+  void SetHandle(HDC dc);
   void Lock() {}
   void Unlock() {}
   void Refresh() {}
@@ -263,6 +264,8 @@ public:
   // Painting on a surface: vcl controls attach the widget during a paint event and
   // detach afterwards; a bitmap's canvas stays attached to the bitmap.
   void Attach(QPaintDevice *device);
+  // Paints through a painter that is already active (not owned; until Detach).
+  void AttachPainter(QPainter *painter);
   void Detach();
   QPaintDevice *Device() const { return device_; }
   // The active painter (begun on first use); nullptr when no surface is attached.
@@ -279,6 +282,8 @@ protected:
   virtual void Changed();
   // The image behind the canvas, for reading pixels; nullptr when it has none.
   virtual QImage *SurfaceImage();
+  // Points the canvas at a new surface while no painter is active.
+  void SetDevice(QPaintDevice *device) { device_ = device; }
 
 private:
   void ApplyPen(QPainter &p);
@@ -290,6 +295,7 @@ private:
   std::unique_ptr<TFont> font_;
   QPaintDevice *device_ = nullptr;
   std::unique_ptr<QPainter> painter_;
+  QPainter *external_ = nullptr;
   TPoint penPos_;
   TCopyMode copyMode_ = cmSrcCopy;
   HDC dc_ = nullptr;
@@ -343,6 +349,8 @@ public:
   // The picture as an image for display (ARGB32 premultiplied or RGB32).
   virtual QImage ToImage() const = 0;
   QPixmap ToPixmap() const;
+  // An empty picture of the same class (TPicture copies pictures through it).
+  virtual std::unique_ptr<TGraphic> NewEmpty() const = 0;
 
   TNotifyEvent OnChange;
 
@@ -360,6 +368,7 @@ enum TPixelFormat { pfDevice, pf1bit, pf4bit, pf8bit, pf15bit, pf16bit, pf24bit,
 enum TBitmapHandleType { bmDIB, bmDDB };
 
 namespace vcl::detail {
+struct Dib;
 struct DibState;
 }
 
@@ -412,6 +421,10 @@ public:
   void Assign(TPersistent *source) override;
   void Draw(TCanvas *canvas, const TRect &r) override;
   QImage ToImage() const override;
+  std::unique_ptr<TGraphic> NewEmpty() const override { return std::make_unique<TBitmap>(); }
+  // The picture's pixels as stored (palette bitmaps: indexes and their table).
+  const vcl::detail::Dib &Dib() const;
+  void SetDib(vcl::detail::Dib dib);
   // Replaces the picture by an image (true colour, or Indexed8 with its table).
   void SetImage(const QImage &image, TPixelFormat pf);
   void Dormant() {}
@@ -444,6 +457,7 @@ public:
   void Draw(TCanvas *canvas, const TRect &r) override;
   QImage ToImage() const override;
   bool Transparent() const override { return true; }
+  std::unique_ptr<TGraphic> NewEmpty() const override { return std::make_unique<TIcon>(); }
   // Number of images in the loaded file.
   int ImageCount() const;
 
@@ -471,6 +485,7 @@ public:
   void Assign(TPersistent *source) override;
   void Draw(TCanvas *canvas, const TRect &r) override;
   QImage ToImage() const override;
+  std::unique_ptr<TGraphic> NewEmpty() const override { return std::make_unique<TMetafile>(); }
 
 private:
   std::vector<uint8_t> data_;

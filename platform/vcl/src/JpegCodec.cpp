@@ -1,0 +1,269 @@
+// libjpeg compression and decompression. libjpeg reports fatal errors through error_exit,
+// which must not return: ours longjmps back to the function that set the jump point. Those
+// functions keep no objects with destructors between setjmp and the jump.
+#include "vcl/detail/JpegCodec.h"
+
+#include <csetjmp>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+extern "C" {
+#include <jerror.h>
+#include <jpeglib.h>
+}
+
+namespace vcl::detail {
+
+namespace {
+
+struct ErrorMgr {
+  jpeg_error_mgr pub;
+  jmp_buf jump;
+  int code;
+};
+
+void OnErrorExit(j_common_ptr cinfo) {
+  auto *err = reinterpret_cast<ErrorMgr *>(cinfo->err);
+  err->code = cinfo->err->msg_code;
+  longjmp(err->jump, 1);
+}
+
+// Warnings that mean the data is damaged or cut short end the decode like errors.
+void OnEmitMessage(j_common_ptr cinfo, int level) {
+  if (level >= 0) return;
+  int code = cinfo->err->msg_code;
+  switch (code) {
+    case JWRN_JPEG_EOF:
+    case JWRN_HIT_MARKER:
+    case JWRN_MUST_RESYNC:
+    case JWRN_HUFF_BAD_CODE:
+    case JWRN_NOT_SEQUENTIAL:
+    case JWRN_BOGUS_PROGRESSION: {
+      auto *err = reinterpret_cast<ErrorMgr *>(cinfo->err);
+      err->code = code;
+      longjmp(err->jump, 1);
+    }
+    default:
+      cinfo->err->num_warnings++;
+  }
+}
+
+void OnOutputMessage(j_common_ptr) {}
+
+void Install(ErrorMgr &err) {
+  jpeg_std_error(&err.pub);
+  err.pub.error_exit = OnErrorExit;
+  err.pub.emit_message = OnEmitMessage;
+  err.pub.output_message = OnOutputMessage;
+  err.code = 0;
+}
+
+[[noreturn]] void Raise(int code) {
+  std::string msg = "JPEG error #" + std::to_string(code);
+  throw JpegError(code, msg.c_str());
+}
+
+// Results of the guarded decode, kept outside its frame.
+struct DecodeOut {
+  int width = 0;
+  int height = 0;
+  int components = 0;
+  unsigned char *pixels = nullptr;  // malloc'd, width * height * components
+  int colors = 0;
+  unsigned char colormap[256][3];
+};
+
+int GuardedHeader(const uint8_t *data, size_t size, DecodeOut *out) {
+  jpeg_decompress_struct cinfo;
+  ErrorMgr err;
+  cinfo.err = &err.pub;
+  Install(err);
+  if (setjmp(err.jump)) {
+    jpeg_destroy_decompress(&cinfo);
+    return err.code ? err.code : -1;
+  }
+  jpeg_create_decompress(&cinfo);
+  jpeg_mem_src(&cinfo, data, static_cast<unsigned long>(size));
+  jpeg_read_header(&cinfo, TRUE);
+  out->width = int(cinfo.image_width);
+  out->height = int(cinfo.image_height);
+  jpeg_destroy_decompress(&cinfo);
+  return 0;
+}
+
+int GuardedDecode(const uint8_t *data, size_t size, const JpegDecodeOptions *o, DecodeOut *out) {
+  jpeg_decompress_struct cinfo;
+  ErrorMgr err;
+  cinfo.err = &err.pub;
+  Install(err);
+  if (setjmp(err.jump)) {
+    jpeg_destroy_decompress(&cinfo);
+    return err.code ? err.code : -1;
+  }
+  jpeg_create_decompress(&cinfo);
+  jpeg_mem_src(&cinfo, data, static_cast<unsigned long>(size));
+  jpeg_read_header(&cinfo, TRUE);
+  cinfo.scale_num = 1;
+  cinfo.scale_denom = unsigned(o->scaleDenom);
+  cinfo.do_block_smoothing = o->smoothing ? TRUE : FALSE;
+  cinfo.out_color_space = o->grayscale ? JCS_GRAYSCALE : JCS_RGB;
+  if (o->fast) {
+    cinfo.dct_method = JDCT_IFAST;
+    cinfo.do_fancy_upsampling = FALSE;
+  }
+  if (o->quantize) {
+    cinfo.quantize_colors = TRUE;
+    cinfo.desired_number_of_colors = o->colors;
+    if (o->fast) {
+      cinfo.two_pass_quantize = FALSE;
+      cinfo.dither_mode = JDITHER_ORDERED;
+    }
+  }
+  jpeg_calc_output_dimensions(&cinfo);
+  if (size_t(cinfo.output_width) * size_t(cinfo.output_height) > kMaxJpegPixels || cinfo.output_width == 0 ||
+      cinfo.output_height == 0) {
+    jpeg_destroy_decompress(&cinfo);
+    return JERR_IMAGE_TOO_BIG;
+  }
+  jpeg_start_decompress(&cinfo);
+  out->width = int(cinfo.output_width);
+  out->height = int(cinfo.output_height);
+  out->components = cinfo.output_components;
+  size_t rowBytes = size_t(out->width) * size_t(out->components);
+  out->pixels = static_cast<unsigned char *>(std::malloc(rowBytes * size_t(out->height)));
+  if (!out->pixels) {
+    jpeg_destroy_decompress(&cinfo);
+    return JERR_OUT_OF_MEMORY;
+  }
+  while (cinfo.output_scanline < cinfo.output_height) {
+    JSAMPROW row = out->pixels + rowBytes * cinfo.output_scanline;
+    jpeg_read_scanlines(&cinfo, &row, 1);
+  }
+  if (o->quantize) {
+    out->colors = cinfo.actual_number_of_colors;
+    for (int i = 0; i < out->colors && i < 256; ++i)
+      for (int c = 0; c < 3; ++c)
+        out->colormap[i][c] = cinfo.out_color_components == 1 ? cinfo.colormap[0][i] : cinfo.colormap[c][i];
+  }
+  jpeg_finish_decompress(&cinfo);
+  jpeg_destroy_decompress(&cinfo);
+  return 0;
+}
+
+struct EncodeIn {
+  int width;
+  int height;
+  const unsigned char *rgb;  // width * height * 3
+  int quality;
+  bool progressive;
+  bool grayscale;
+};
+
+struct EncodeOut {
+  unsigned char *buffer = nullptr;  // malloc'd by libjpeg
+  unsigned long size = 0;
+};
+
+int GuardedEncode(const EncodeIn *in, EncodeOut *out) {
+  jpeg_compress_struct cinfo;
+  ErrorMgr err;
+  cinfo.err = &err.pub;
+  Install(err);
+  if (setjmp(err.jump)) {
+    jpeg_destroy_compress(&cinfo);
+    return err.code ? err.code : -1;
+  }
+  jpeg_create_compress(&cinfo);
+  jpeg_mem_dest(&cinfo, &out->buffer, &out->size);
+  cinfo.image_width = JDIMENSION(in->width);
+  cinfo.image_height = JDIMENSION(in->height);
+  cinfo.input_components = 3;
+  cinfo.in_color_space = JCS_RGB;
+  jpeg_set_defaults(&cinfo);
+  jpeg_set_quality(&cinfo, in->quality, TRUE);
+  if (in->grayscale) jpeg_set_colorspace(&cinfo, JCS_GRAYSCALE);
+  if (in->progressive) jpeg_simple_progression(&cinfo);
+  jpeg_start_compress(&cinfo, TRUE);
+  size_t rowBytes = size_t(in->width) * 3;
+  while (cinfo.next_scanline < cinfo.image_height) {
+    JSAMPROW row = const_cast<unsigned char *>(in->rgb + rowBytes * cinfo.next_scanline);
+    jpeg_write_scanlines(&cinfo, &row, 1);
+  }
+  jpeg_finish_compress(&cinfo);
+  jpeg_destroy_compress(&cinfo);
+  return 0;
+}
+
+}  // namespace
+
+void JpegReadSize(const uint8_t *data, size_t size, int &width, int &height) {
+  DecodeOut out;
+  if (int code = GuardedHeader(data, size, &out)) Raise(code);
+  width = out.width;
+  height = out.height;
+}
+
+Dib JpegDecode(const uint8_t *data, size_t size, const JpegDecodeOptions &options) {
+  JpegDecodeOptions o = options;
+  if (o.scaleDenom != 1 && o.scaleDenom != 2 && o.scaleDenom != 4 && o.scaleDenom != 8) o.scaleDenom = 1;
+  if (o.colors < 8) o.colors = 8;
+  if (o.colors > 256) o.colors = 256;
+  DecodeOut out;
+  int code = GuardedDecode(data, size, &o, &out);
+  struct Free {
+    unsigned char *p;
+    ~Free() { std::free(p); }
+  } guard{out.pixels};
+  if (code) Raise(code);
+  Dib dib;
+  dib.width = out.width;
+  dib.height = out.height;
+  const unsigned char *px = out.pixels;
+  if (o.quantize) {
+    dib.bitCount = 8;
+    dib.palette.assign(256, 0);
+    for (int i = 0; i < out.colors && i < 256; ++i)
+      dib.palette[i] = (uint32_t(out.colormap[i][0]) << 16) | (uint32_t(out.colormap[i][1]) << 8) | out.colormap[i][2];
+    dib.indices.assign(px, px + dib.PixelCount());
+  } else {
+    dib.bitCount = 24;
+    dib.pixels.resize(dib.PixelCount());
+    for (size_t i = 0; i < dib.pixels.size(); ++i) {
+      if (out.components == 1) {
+        uint32_t v = px[i];
+        dib.pixels[i] = (v << 16) | (v << 8) | v;
+      } else {
+        const unsigned char *p = px + i * 3;
+        dib.pixels[i] = (uint32_t(p[0]) << 16) | (uint32_t(p[1]) << 8) | p[2];
+      }
+    }
+  }
+  return dib;
+}
+
+std::vector<uint8_t> JpegEncode(const Dib &dib, int quality, bool progressive, bool grayscale) {
+  if (dib.width <= 0 || dib.height <= 0 || dib.width > JPEG_MAX_DIMENSION || dib.height > JPEG_MAX_DIMENSION)
+    Raise(JERR_IMAGE_TOO_BIG);
+  std::vector<unsigned char> rgb(dib.PixelCount() * 3);
+  for (int y = 0; y < dib.height; ++y)
+    for (int x = 0; x < dib.width; ++x) {
+      uint32_t c = dib.ColorAt(x, y);
+      unsigned char *p = &rgb[(size_t(y) * dib.width + x) * 3];
+      p[0] = uint8_t(c >> 16);
+      p[1] = uint8_t(c >> 8);
+      p[2] = uint8_t(c);
+    }
+  EncodeIn in{dib.width, dib.height, rgb.data(), quality < 1 ? 1 : (quality > 100 ? 100 : quality), progressive,
+              grayscale};
+  EncodeOut out;
+  int code = GuardedEncode(&in, &out);
+  std::vector<uint8_t> result;
+  if (!code) result.assign(out.buffer, out.buffer + out.size);
+  std::free(out.buffer);
+  if (code) Raise(code);
+  return result;
+}
+
+}  // namespace vcl::detail
