@@ -161,7 +161,8 @@ std::optional<FoundFile> SearchFile(std::string_view name, std::string_view defa
     if (HasFolder(file)) {
       if (auto f = tryPath(file)) return f;
       std::string parent = ParentOf(FullWindowsPath(file));
-      if (!parent.empty() && parent.size() > 2 && !DirectoryExists(parent)) error = ERROR_PATH_NOT_FOUND;
+      if (parent.size() == 2) parent += '\\';  // a drive's root
+      if (parent.empty() || !DirectoryExists(parent)) error = ERROR_PATH_NOT_FOUND;
       return std::nullopt;
     }
     std::vector<std::string> folders = {OwnProgramFolder(), CurrentDirectory(), SystemDirectory(),
