@@ -145,6 +145,15 @@ void FindClose(TSearchRec &rec) {
 }
 
 // ---- handles: host descriptors of machine files ----
+namespace {
+bool ReadOnly(const String &fileName) {
+  DWORD attr = GetFileAttributesA(fileName.c_str());
+  if (attr == INVALID_FILE_ATTRIBUTES || !(attr & FILE_ATTRIBUTE_READONLY)) return false;
+  SetLastError(ERROR_ACCESS_DENIED);
+  return true;
+}
+}  // namespace
+
 int FileOpen(const String &fileName, int mode) {
   auto host = w9x::ToHost(fileName, true);
   if (!host) return -1;
@@ -154,6 +163,8 @@ int FileOpen(const String &fileName, int mode) {
     case fmOpenReadWrite: flags = O_RDWR; break;
     default: flags = O_RDONLY; break;
   }
+  // A read-only file is not opened for writing, whatever the host process may do.
+  if (flags != O_RDONLY && ReadOnly(fileName)) return -1;
   int fd = ::open(host->c_str(), flags | O_CLOEXEC);
   if (fd < 0) return -1;
   struct stat st{};
@@ -166,7 +177,7 @@ int FileOpen(const String &fileName, int mode) {
 
 int FileCreate(const String &fileName) {
   auto host = w9x::ToHost(fileName, false);
-  if (!host) return -1;
+  if (!host || ReadOnly(fileName)) return -1;
   int fd = ::open(host->c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
   return fd < 0 ? -1 : fd;
 }
