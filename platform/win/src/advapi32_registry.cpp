@@ -400,9 +400,14 @@ LONG OpenOrCreate(HKEY hKey, LPCSTR lpSubKey, bool create, PHKEY phkResult, LPDW
   if (BadName(sub)) return ERROR_INVALID_PARAMETER;
   Hive &h = LoadHive(rootName);
   if (!h.problem.empty()) return ERROR_BADDB;
+  auto parts = SplitKeyPath(sub);
+  if (!g_handles.count(reinterpret_cast<uintptr_t>(hKey))) {
+    // A predefined root that stands for a key below a hive's root (HKEY_CLASSES_ROOT).
+    parts.insert(parts.begin(), path.begin(), path.end());
+    path.clear();
+  }
   Key *base = Walk(h.root.get(), path);
   if (!base) return ERROR_KEY_DELETED;
-  auto parts = SplitKeyPath(sub);
   Key *k = Walk(base, parts);
   bool created = false;
   if (!k) {

@@ -4,6 +4,7 @@
 // is one append write(); any other change replaces the file through a temporary
 // file and rename. Neither can leave a half-written file behind.
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -164,6 +165,12 @@ std::shared_ptr<Doc> Load(const fs::path &file) {
 
 void Forget(const fs::path &file) { g_cache.erase(file.string()); }
 
+// Read-only is the owner's write permission (also for root, as on Windows).
+bool ReadOnly(const fs::path &file) {
+  struct stat st {};
+  return ::stat(file.c_str(), &st) == 0 && !(st.st_mode & S_IWUSR);
+}
+
 bool Unsafe(std::string_view s) { return s.find_first_of("\r\n") != std::string_view::npos; }
 
 // One change to a file. Returns false when the change would leave the file as it is.
@@ -195,7 +202,8 @@ bool ChangeWrite(Doc &doc, std::string_view section, std::optional<std::string_v
     ns.hasHeader = true;
     ns.name = std::string(Trim(section));
     ns.header = "[" + ns.name + "]";
-    ns.lines.push_back({k + "=" + std::string(*value), k});
+    std::string text = k + "=" + std::string(*value);
+    ns.lines.push_back({text, KeyOf(text)});
     ns.Reindex();
     if (appendable) append = ns.header + "\r\n" + ns.lines[0].text + "\r\n";
     doc.sections.push_back(std::move(ns));
@@ -212,10 +220,13 @@ bool ChangeWrite(Doc &doc, std::string_view section, std::optional<std::string_v
   }
   size_t pos = s->InsertPos();
   const bool last = s == &doc.sections.back() && pos == s->lines.size();
-  s->lines.insert(s->lines.begin() + static_cast<std::ptrdiff_t>(pos), {k + "=" + std::string(*value), k});
+  // A name holding "=" reads back only up to it, as the file will.
+  std::string text = k + "=" + std::string(*value);
+  std::string stored = KeyOf(text);
+  s->lines.insert(s->lines.begin() + static_cast<std::ptrdiff_t>(pos), {text, stored});
   if (last && appendable) {
     append = s->lines[pos].text + "\r\n";
-    s->keys.emplace(Fold(k), pos);
+    if (!stored.empty()) s->keys.emplace(Fold(stored), pos);
   } else {
     s->Reindex();
   }
@@ -258,8 +269,8 @@ void Apply(const fs::path &file, std::string_view section, std::optional<std::st
   for (int attempt = 0; attempt < 3; ++attempt) {
     std::shared_ptr<Doc> doc = Load(file);
     FileIdentity id = g_cache[file.string()].id;
-    if (id.exists && ::access(file.c_str(), W_OK) != 0)
-      throw CodedError(ErrnoToWin(errno), "cannot write " + file.string() + ": " + std::strerror(errno));
+    if (id.exists && ReadOnly(file))
+      throw CodedError(ERROR_ACCESS_DENIED, "cannot write " + file.string() + ": the file is read-only");
     std::string append;
     bool changed;
     try {
@@ -519,7 +530,7 @@ BOOL WritePrivateProfileSectionA(LPCSTR lpAppName, LPCSTR lpString, LPCSTR lpFil
       if (Unsafe(l)) throw CodedError(ERROR_INVALID_PARAMETER, "line break in a section line");
     std::lock_guard lock(g_mutex);
     auto doc = Load(*host);
-    if (FileIdentity id = g_cache[host->string()].id; id.exists && ::access(host->c_str(), W_OK) != 0)
+    if (FileIdentity id = g_cache[host->string()].id; id.exists && ReadOnly(*host))
       throw CodedError(ERROR_ACCESS_DENIED, "cannot write " + host->string());
     Section *s = doc->Find(lpAppName);
     if (!s) {
