@@ -169,6 +169,7 @@ protected:
   }
   QImage *SurfaceImage() override {
     DibState &s = owner_->State();
+    if (s.dirty) owner_->FlushCanvas();  // palette bitmaps read back their table's colours
     return Prepare(s);
   }
 
@@ -219,6 +220,9 @@ void TBitmap::FlushCanvas() const {
         if (s.dib.ColorAt(x, y) != c) out[x] = nearest(c);
       }
     }
+    // The surface is made again from the table's colours when it is next used.
+    s.surface = QImage();
+    s.surfaceValid = false;
   }
   s.dirty = false;
 }
