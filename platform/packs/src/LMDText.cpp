@@ -1,8 +1,8 @@
-#include <QTimer>
 #include <QWidget>
 
 #include "Paint_p.h"
 #include "packs/LMD.h"
+#include "vcl/ExtCtrls.h"
 #include "win/shellapi.h"
 #include "win/winuser.h"
 
@@ -137,9 +137,10 @@ TLMDScrollText::TLMDScrollText(TComponent *AOwner)
   SetColor(clBlack);
   Font()->SetColor(clWhite);
   lines_->OnChange = [this](TObject *) { Invalidate(); };
-  timer_ = new QTimer(Widget());
-  timer_->setInterval(interval_);
-  QObject::connect(timer_, &QTimer::timeout, [this] { Tick(); });
+  timer_ = new TTimer(this);
+  timer_->SetEnabled(false);
+  timer_->SetInterval(static_cast<unsigned>(interval_));
+  timer_->OnTimer = [this](TObject *) { Tick(); };
 }
 
 TLMDScrollText::~TLMDScrollText() = default;
@@ -150,7 +151,7 @@ void TLMDScrollText::SetLines(TStrings *s) {
 
 void TLMDScrollText::SetInterval(int ms) {
   interval_ = std::max(1, ms);
-  timer_->setInterval(interval_);
+  timer_->SetInterval(static_cast<unsigned>(interval_));
 }
 
 void TLMDScrollText::SetSteps(int n) {
@@ -162,10 +163,7 @@ void TLMDScrollText::SetSteps(int n) {
 void TLMDScrollText::SetActive(bool a) {
   if (a == active_) return;
   active_ = a;
-  if (active_)
-    timer_->start();
-  else
-    timer_->stop();
+  timer_->SetEnabled(a);
 }
 
 void TLMDScrollText::SetAlignment(TAlignment a) {

@@ -56,7 +56,9 @@ TEST(ProgramIcon, DamagedFilesAreRejectedNotRead) {
   // Every truncation of a good file is answered without reading past its end.
   for (size_t n = 0; n < good.size(); ++n) {
     auto ico = packs::FirstIconOfPE(good.data(), n);
-    if (ico) EXPECT_LE(ico->size(), good.size());
+    if (ico) {
+      EXPECT_LE(ico->size(), good.size());
+    }
   }
   // Single corrupted bytes anywhere in the headers and the resource tree.
   for (size_t at = 0; at < good.size(); ++at)

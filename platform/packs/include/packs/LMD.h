@@ -8,8 +8,8 @@
 #include "vcl/Controls.h"
 #include "vcl/Graphics.h"
 
-class QTimer;
 class QPainter;
+class TTimer;
 
 // How a bitmap covers a face or a fill.
 enum TLMDBitmapStyle { lbsStretch, lbsTile, lbsCenter };
@@ -258,8 +258,10 @@ class TLMDScrollText : public TGraphicControl {
   // Step of the cycle now (0 .. Steps - 1).
   int Position() const { return position_; }
   void SetPosition(int p);
-  // One step, as the timer makes it (tests call this instead of waiting).
+  // One step, as each tick of the timer makes it.
   void Tick();
+  // The timer that steps the text (owned by the control; tests fire it).
+  TTimer *Timer() const { return timer_; }
   // Top of the first line in the control now.
   int TextTop();
   void Paint() override;
@@ -267,7 +269,7 @@ class TLMDScrollText : public TGraphicControl {
  private:
   int LineHeight();
   std::unique_ptr<TStringList> lines_;
-  QTimer *timer_ = nullptr;
+  TTimer *timer_ = nullptr;
   int interval_ = 50, steps_ = 600, position_ = 0;
   bool active_ = false;
   TAlignment alignment_ = taLeftJustify;

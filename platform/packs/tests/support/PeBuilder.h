@@ -91,7 +91,8 @@ inline std::vector<uint8_t> BuildPe(const std::vector<PeResource> &resources) {
   Put32(f, sec + 12, rva);
   Put32(f, sec + 16, uint32_t(rsrc.size()));
   Put32(f, sec + 20, raw);
-  f.insert(f.end(), rsrc.begin(), rsrc.end());
+  f.resize(raw + rsrc.size());
+  std::copy(rsrc.begin(), rsrc.end(), f.begin() + raw);
   return f;
 }
 

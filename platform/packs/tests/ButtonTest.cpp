@@ -1,0 +1,176 @@
+#include "packs/LMD.h"
+#include "support/PacksFixture.h"
+
+using packs::testing::PacksTest;
+
+namespace {
+
+class ButtonTest : public PacksTest {
+ protected:
+  TLMD3DShapeLabelButton *Make(TWinControl *parent, int group, int left = 0) {
+    auto *b = new TLMD3DShapeLabelButton(form_.get());
+    b->SetParent(parent);
+    b->SetBounds(left, 0, 90, 30);
+    b->SetGroupIndex(group);
+    b->OnClick = [this, b](TObject *sender) {
+      EXPECT_EQ(sender, b);
+      clicks.push_back(b);
+    };
+    return b;
+  }
+  std::vector<TLMD3DShapeLabelButton *> clicks;
+};
+
+TEST_F(ButtonTest, UserClickPressesAGroupedButtonThenRunsTheHandler) {
+  auto *a = Make(form_.get(), 1);
+  bool pressedInHandler = false;
+  a->OnClick = [&](TObject *) { pressedInHandler = a->Pressed(); };
+  VclTest::UserClick(a);
+  EXPECT_TRUE(a->Pressed());
+  EXPECT_TRUE(pressedInHandler);
+}
+
+TEST_F(ButtonTest, ClickFromCodeOnlyRunsTheHandler) {
+  auto *a = Make(form_.get(), 1);
+  a->Click();
+  EXPECT_EQ(clicks.size(), 1u);
+  EXPECT_FALSE(a->Pressed());
+}
+
+TEST_F(ButtonTest, UngroupedButtonRunsItsHandlerButStaysUp) {
+  auto *a = Make(form_.get(), 0);
+  VclTest::UserClick(a);
+  EXPECT_EQ(clicks.size(), 1u);
+  EXPECT_FALSE(a->Pressed());
+}
+
+TEST_F(ButtonTest, ReleaseOutsideTheButtonIsNoClick) {
+  auto *a = Make(form_.get(), 1);
+  VclTest::UserMouseDown(a, mbLeft, {}, 5, 5);
+  VclTest::UserMouseMove(a, {ssLeft}, 200, 5);
+  VclTest::UserMouseUp(a, mbLeft, {}, 200, 5);
+  EXPECT_TRUE(clicks.empty());
+  EXPECT_FALSE(a->Pressed());
+}
+
+TEST_F(ButtonTest, DisabledButtonTakesNoClick) {
+  auto *a = Make(form_.get(), 1);
+  a->SetEnabled(false);
+  VclTest::UserClick(a);
+  EXPECT_TRUE(clicks.empty());
+  EXPECT_FALSE(a->Pressed());
+}
+
+TEST_F(ButtonTest, GroupOnOneParentIsARadioGroup) {
+  auto *a = Make(form_.get(), 1, 0);
+  auto *b = Make(form_.get(), 1, 100);
+  auto *c = Make(form_.get(), 1, 200);
+  auto *other = Make(form_.get(), 2, 300);
+  other->SetPressed(true);
+  VclTest::UserClick(a);
+  VclTest::UserClick(b);
+  EXPECT_FALSE(a->Pressed());
+  EXPECT_TRUE(b->Pressed());
+  EXPECT_FALSE(c->Pressed());
+  EXPECT_TRUE(other->Pressed()) << "another group is left alone";
+  // Pressing from code releases the group too, without a click.
+  c->SetPressed(true);
+  EXPECT_FALSE(b->Pressed());
+  EXPECT_TRUE(c->Pressed());
+  EXPECT_EQ(clicks.size(), 2u);
+}
+
+TEST_F(ButtonTest, SameGroupIndexOnAnotherParentIsAnotherGroup) {
+  auto *panel = new TLMDPanelFill(form_.get());
+  panel->SetParent(form_.get());
+  auto *a = Make(form_.get(), 1);
+  auto *b = Make(panel, 1);
+  a->SetPressed(true);
+  b->SetPressed(true);
+  EXPECT_TRUE(a->Pressed());
+  EXPECT_TRUE(b->Pressed());
+}
+
+TEST_F(ButtonTest, ClickingThePressedButtonKeepsItPressed) {
+  auto *a = Make(form_.get(), 1);
+  VclTest::UserClick(a);
+  VclTest::UserClick(a);
+  EXPECT_TRUE(a->Pressed());
+  EXPECT_EQ(clicks.size(), 2u);
+  a->SetAllowAllUp(true);
+  VclTest::UserClick(a);
+  EXPECT_FALSE(a->Pressed());
+}
+
+TEST(CaptionText, AcceleratorsAndDoubledAmpersands) {
+  struct Case {
+    const char *caption, *shown;
+    int accel;
+  } cases[] = {
+      {"Find&&Add", "Find&Add", -1}, {"&Options", "Options", 0}, {"&Ok", "Ok", 0},
+      {"Save &All", "Save All", 5},  {"A&&B&C", "A&BC", 3},     {"Plain", "Plain", -1},
+      {"Trailing&", "Trailing&", -1}, {"&&&X", "&X", 1},        {"", "", -1},
+  };
+  for (const Case &c : cases) {
+    int accel = -2;
+    EXPECT_EQ(packs::DisplayCaption(c.caption, &accel), c.shown) << c.caption;
+    EXPECT_EQ(accel, c.accel) << c.caption;
+  }
+}
+
+TEST_F(ButtonTest, AcceleratorLetter) {
+  auto *a = Make(form_.get(), 0);
+  a->SetCaption("&Options");
+  EXPECT_EQ(a->Accelerator(), 'O');
+  a->SetCaption("Find&&Add");
+  EXPECT_EQ(a->Accelerator(), 0);
+}
+
+TEST_F(ButtonTest, FaceShowsTheSkinAndTheCaptionItsFontColour) {
+  auto *a = Make(form_.get(), 0);
+  a->SetBevelWidth(0);
+  a->SetShape(lshRectangle);
+  TBitmap face;
+  face.SetSize(4, 4);
+  face.Canvas()->Brush()->SetColor(clRed);
+  face.Canvas()->FillRect(Rect(0, 0, 4, 4));
+  a->SetFaceBitmap(&face);
+  QImage plain = Grab(a);
+  EXPECT_EQ(packs::testing::ColorOf(plain.pixel(3, 3)), clRed);
+  a->SetCaption("WWWW");
+  a->Font()->SetColor(clYellow);
+  a->Font()->SetSize(14);
+  QImage img = Grab(a);
+  int yellow = 0;
+  for (int y = 0; y < img.height(); ++y)
+    for (int x = 0; x < img.width(); ++x) yellow += packs::testing::ColorOf(img.pixel(x, y)) == clYellow;
+  EXPECT_GT(yellow, 20);
+  // Copies: the caller keeps its bitmap.
+  face.SetSize(1, 1);
+  EXPECT_EQ(a->FaceBitmap()->Width(), 4);
+}
+
+TEST_F(ButtonTest, ShapeColourShowsWithoutAFace) {
+  auto *a = Make(form_.get(), 0);
+  a->SetBevelWidth(0);
+  a->SetShapeColor(clBlue);
+  EXPECT_EQ(packs::testing::ColorOf(Grab(a).pixel(45, 15)), clBlue);
+}
+
+TEST_F(ButtonTest, GlyphKeepsItsTransparentCorner) {
+  auto *a = Make(form_.get(), 0);
+  a->SetBevelWidth(0);
+  a->SetShapeColor(clBlue);
+  TBitmap glyph;
+  glyph.SetSize(10, 10);
+  glyph.Canvas()->Brush()->SetColor(clBlack);
+  glyph.Canvas()->FillRect(Rect(0, 0, 10, 10));
+  glyph.Canvas()->Brush()->SetColor(clLime);
+  glyph.Canvas()->FillRect(Rect(3, 3, 7, 7));
+  a->SetGlyph(&glyph);
+  QImage img = Grab(a);
+  EXPECT_EQ(packs::testing::ColorOf(img.pixel(45, 15)), clLime);
+  EXPECT_EQ(packs::testing::ColorOf(img.pixel(41, 11)), clBlue) << "black around the glyph is transparent";
+}
+
+}  // namespace
