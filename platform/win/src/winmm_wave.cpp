@@ -24,6 +24,7 @@ constexpr size_t kQueueFrames = kRate / 2;    // half a second queued per stream
 constexpr auto kProducerWait = std::chrono::seconds(5);
 
 enum class Mode { Undecided, Alsa, Silent, TestClock };
+std::atomic<bool> g_unavailable{false};
 
 class StreamImpl;
 
@@ -365,6 +366,7 @@ std::unique_ptr<WaveOut::Stream> WaveOut::Open(int rate, int channels, Line line
   if (rate < 1000 || rate > 192000 || (channels != 1 && channels != 2))
     throw Error("wave output: unsupported format " + std::to_string(rate) + " Hz, " + std::to_string(channels) +
                 " channels");
+  if (g_unavailable) throw Error("wave output: no wave device");
   auto s = std::make_unique<StreamImpl>(rate, channels, line);
   Output &o = Out();
   std::lock_guard lock(o.mu);
@@ -454,6 +456,8 @@ void AdvanceAudioClock(uint32_t milliseconds) {
     for (int i = 0; i < 2; ++i) o.linePeakL[i] = o.linePeakR[i] = 0;
   }
 }
+
+void SetWaveOutUnavailable(bool unavailable) { g_unavailable = unavailable; }
 
 uint64_t AudioClockMillis() {
   Output &o = Out();

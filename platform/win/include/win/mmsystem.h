@@ -667,5 +667,7 @@ void UseAudioTestClock();
 void AdvanceAudioClock(uint32_t milliseconds);
 // Milliseconds the test clock has advanced since UseAudioTestClock.
 uint64_t AudioClockMillis();
+// While set, WaveOut::Open fails as on a machine without any wave device.
+void SetWaveOutUnavailable(bool unavailable);
 
 }  // namespace w9x::testing

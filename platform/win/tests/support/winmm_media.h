@@ -91,7 +91,7 @@ inline std::string MakeMidi(int format, int division, const std::vector<MidiTrac
 // A one-second song at 120 beats a minute, 480 ticks a quarter: a note held for two beats.
 inline std::string OneSecondSong() {
   MidiTrack t;
-  t.Tempo(0, 500000).Ev(0, "\xC0\x00").Ev(0, "\x90\x3C\x64").Ev(960, std::string("\x80\x3C\x00", 3));
+  t.Tempo(0, 500000).Ev(0, std::string("\xC0\x00", 2)).Ev(0, "\x90\x3C\x64").Ev(960, std::string("\x80\x3C\x00", 3));
   return MakeMidi(0, 480, {t});
 }
 

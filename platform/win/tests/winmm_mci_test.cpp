@@ -1,0 +1,199 @@
+// MCI wave-audio and sequencer devices, played into the silent sink by the test clock.
+#include <gtest/gtest.h>
+
+#include "support/machine_fixture.h"
+#include "support/winmm_media.h"
+#include "win/mmsystem.h"
+
+using namespace w9x;
+using namespace w9x::test;
+
+namespace {
+
+class MciTest : public TempMachine {
+ protected:
+  void SetUp() override {
+    TempMachine::SetUp();
+    w9x::testing::UseAudioTestClock();
+  }
+  void TearDown() override {
+    mciSendCommandA(MCI_ALL_DEVICE_ID, MCI_CLOSE, 0, 0);
+    TempMachine::TearDown();
+  }
+  MCIERROR Open(const char *path, const char *type, MCIDEVICEID &id) {
+    MCI_OPEN_PARMSA p{};
+    p.lpstrDeviceType = type;
+    p.lpstrElementName = path;
+    MCIERROR e = mciSendCommandA(0, MCI_OPEN, MCI_OPEN_ELEMENT | (type ? MCI_OPEN_TYPE : 0), DWORD_PTR(&p));
+    id = p.wDeviceID;
+    return e;
+  }
+  DWORD Status(MCIDEVICEID id, DWORD item) {
+    MCI_STATUS_PARMS s{};
+    s.dwItem = item;
+    EXPECT_EQ(mciSendCommandA(id, MCI_STATUS, MCI_STATUS_ITEM, DWORD_PTR(&s)), 0u);
+    return DWORD(s.dwReturn);
+  }
+  MCIERROR Send(MCIDEVICEID id, UINT msg) {
+    MCI_GENERIC_PARMS g{};
+    return mciSendCommandA(id, msg, 0, DWORD_PTR(&g));
+  }
+  static std::string Text(MCIERROR e) {
+    char buf[256];
+    mciGetErrorStringA(e, buf, sizeof buf);
+    return buf;
+  }
+};
+
+TEST_F(MciTest, WaveAudioPlaysStopsAndEndsAtItsLength) {
+  Put("Sounds/ding.wav", MakeWave(8000, 1, 1000));
+  MCIDEVICEID id = 0;
+  ASSERT_EQ(Open("C:\\SOUNDS\\DING.WAV", "waveaudio", id), 0u);
+  EXPECT_EQ(Status(id, MCI_STATUS_LENGTH), 1000u);
+  EXPECT_EQ(Status(id, MCI_STATUS_MODE), DWORD(MCI_MODE_STOP));
+  ASSERT_EQ(Send(id, MCI_PLAY), 0u);
+  EXPECT_EQ(Status(id, MCI_STATUS_MODE), DWORD(MCI_MODE_PLAY));
+  w9x::testing::AdvanceAudioClock(250);
+  EXPECT_NEAR(double(Status(id, MCI_STATUS_POSITION)), 250, 1);
+  ASSERT_EQ(Send(id, MCI_STOP), 0u);
+  DWORD at = Status(id, MCI_STATUS_POSITION);
+  w9x::testing::AdvanceAudioClock(100);
+  EXPECT_EQ(Status(id, MCI_STATUS_POSITION), at);
+  // Play goes on from the stopped position.
+  ASSERT_EQ(Send(id, MCI_PLAY), 0u);
+  w9x::testing::AdvanceAudioClock(250);
+  EXPECT_NEAR(double(Status(id, MCI_STATUS_POSITION)), 500, 2);
+  ASSERT_EQ(Send(id, MCI_PAUSE), 0u);
+  EXPECT_EQ(Status(id, MCI_STATUS_MODE), DWORD(MCI_MODE_PAUSE));
+  ASSERT_EQ(Send(id, MCI_RESUME), 0u);
+  w9x::testing::AdvanceAudioClock(600);
+  EXPECT_EQ(Status(id, MCI_STATUS_POSITION), 1000u);
+  EXPECT_EQ(Status(id, MCI_STATUS_MODE), DWORD(MCI_MODE_STOP));
+  MCI_SEEK_PARMS seek{};
+  ASSERT_EQ(mciSendCommandA(id, MCI_SEEK, MCI_SEEK_TO_START, DWORD_PTR(&seek)), 0u);
+  EXPECT_EQ(Status(id, MCI_STATUS_POSITION), 0u);
+  ASSERT_EQ(Send(id, MCI_CLOSE), 0u);
+  EXPECT_EQ(Send(id, MCI_PLAY), DWORD(MCIERR_INVALID_DEVICE_ID));
+}
+
+TEST_F(MciTest, WaveAudioShowsOnTheWaveMeter) {
+  Put("loud.wav", MakeWave(44100, 2, 500, 20000, true));
+  MCIDEVICEID id = 0;
+  ASSERT_EQ(Open("c:\\loud.wav", nullptr, id), 0u);
+  Send(id, MCI_PLAY);
+  w9x::testing::AdvanceAudioClock(50);
+  EXPECT_EQ(WaveOut::CurrentPeaks(WaveOut::Line::Wave).left, 20000);
+  EXPECT_EQ(WaveOut::CurrentPeaks().right, 20000);
+  w9x::testing::AdvanceAudioClock(500);
+  EXPECT_EQ(WaveOut::CurrentPeaks().left, 0);
+}
+
+TEST_F(MciTest, PlayFromAndToInMilliseconds) {
+  Put("a.wav", MakeWave(8000, 2, 2000));
+  MCIDEVICEID id = 0;
+  ASSERT_EQ(Open("C:\\a.wav", "waveaudio", id), 0u);
+  MCI_PLAY_PARMS p{};
+  p.dwFrom = 500;
+  p.dwTo = 800;
+  ASSERT_EQ(mciSendCommandA(id, MCI_PLAY, MCI_FROM | MCI_TO, DWORD_PTR(&p)), 0u);
+  w9x::testing::AdvanceAudioClock(100);
+  EXPECT_NEAR(double(Status(id, MCI_STATUS_POSITION)), 600, 1);
+  w9x::testing::AdvanceAudioClock(300);
+  EXPECT_EQ(Status(id, MCI_STATUS_POSITION), 800u);
+  p.dwFrom = 2500;
+  EXPECT_EQ(mciSendCommandA(id, MCI_PLAY, MCI_FROM, DWORD_PTR(&p)), DWORD(MCIERR_OUTOFRANGE));
+  MCI_SET_PARMS set{};
+  set.dwTimeFormat = 3;
+  EXPECT_EQ(mciSendCommandA(id, MCI_SET, MCI_SET_TIME_FORMAT, DWORD_PTR(&set)), DWORD(MCIERR_BAD_TIME_FORMAT));
+}
+
+TEST_F(MciTest, OpenFailsWithTheMciTexts) {
+  Put("fake.snd", "this is no sound");
+  std::string lying = MakeWave(8000, 1, 100);
+  lying[40] = char(0xFF);  // data chunk size beyond the file
+  lying[41] = char(0xFF);
+  Put("lying.wav", lying);
+  Put("empty.wav", "");
+  Put("song.mid", OneSecondSong());
+  Put("riff.wav", WrapRmid(OneSecondSong()));
+  struct Case {
+    const char *path;
+    const char *type;
+    MCIERROR error;
+  };
+  const Case cases[] = {
+      {"C:\\missing.wav", "waveaudio", MCIERR_FILE_NOT_FOUND},
+      {"Q:\\nodrive.wav", "waveaudio", MCIERR_FILE_NOT_FOUND},
+      {"C:\\..\\..\\etc\\passwd", "waveaudio", MCIERR_FILE_NOT_FOUND},
+      {"C:\\fake.snd", "waveaudio", MCIERR_INVALID_FILE},
+      {"C:\\lying.wav", "waveaudio", MCIERR_INVALID_FILE},
+      {"C:\\empty.wav", "waveaudio", MCIERR_INVALID_FILE},
+      {"C:\\song.mid", "waveaudio", MCIERR_INVALID_FILE},
+      {"C:\\riff.wav", "waveaudio", MCIERR_INVALID_FILE},
+      {"C:\\fake.snd", "sequencer", MCIERR_INVALID_FILE},
+      {"C:\\fake.snd", nullptr, MCIERR_EXTENSION_NOT_FOUND},
+      {"C:\\song.mid", "cdaudio", MCIERR_INVALID_DEVICE_NAME},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.path);
+    MCIDEVICEID id = 77;
+    EXPECT_EQ(Open(c.path, c.type, id), c.error);
+  }
+  EXPECT_EQ(Text(MCIERR_INVALID_FILE),
+            "The specified file cannot be played on the specified MCI device. The file may be corrupt, or not in the "
+            "correct format.");
+  EXPECT_EQ(Text(MCIERR_FILE_NOT_FOUND), "Cannot find the specified file. Make sure the path and filename are correct.");
+  char small[8];
+  EXPECT_TRUE(mciGetErrorStringA(MCIERR_FILE_NOT_FOUND, small, sizeof small));
+  EXPECT_STREQ(small, "Cannot ");
+  EXPECT_EQ(mciSendCommandA(0, MCI_OPEN, MCI_OPEN_ELEMENT, 0), DWORD(MCIERR_NULL_PARAMETER_BLOCK));
+}
+
+TEST_F(MciTest, SequencerPlaysMidiAndRmidByTheTempoMap) {
+  MidiTrack t;
+  t.Tempo(0, 500000).Ev(0, std::string("\xC0\x00", 2)).Ev(0, "\x90\x3C\x7F").Tempo(480, 250000).Ev(960, std::string("\x80\x3C\x00", 3));
+  std::string smf = MakeMidi(0, 480, {t});  // 0.5 s, then two beats at 0.25 s: 1 s
+  Put("tune.mid", smf);
+  Put("tune.rmi", WrapRmid(smf));
+  for (const char *path : {"C:\\tune.mid", "C:\\TUNE.RMI"}) {
+    SCOPED_TRACE(path);
+    MCIDEVICEID id = 0;
+    ASSERT_EQ(Open(path, nullptr, id), 0u);
+    EXPECT_EQ(Status(id, MCI_STATUS_LENGTH), 1000u);
+    ASSERT_EQ(Send(id, MCI_PLAY), 0u);
+    w9x::testing::AdvanceAudioClock(300);
+    EXPECT_NEAR(double(Status(id, MCI_STATUS_POSITION)), 300, 2);
+    if (SoundFontPath()) {
+      EXPECT_GT(WaveOut::CurrentPeaks(WaveOut::Line::Synth).left, 0);
+    }
+    EXPECT_EQ(WaveOut::CurrentPeaks(WaveOut::Line::Wave).left, 0);
+    w9x::testing::AdvanceAudioClock(800);
+    EXPECT_EQ(Status(id, MCI_STATUS_POSITION), 1000u);
+    EXPECT_EQ(Status(id, MCI_STATUS_MODE), DWORD(MCI_MODE_STOP));
+    ASSERT_EQ(Send(id, MCI_CLOSE), 0u);
+  }
+}
+
+TEST_F(MciTest, SequencerRefusesLyingMidi) {
+  Put("many.mid", MakeMidi(1, 96, {MidiTrack{}}, 4000));
+  std::string cut = OneSecondSong();
+  Put("cut.mid", cut.substr(0, cut.size() - 6));
+  MCIDEVICEID id = 0;
+  EXPECT_EQ(Open("C:\\many.mid", "sequencer", id), DWORD(MCIERR_INVALID_FILE));
+  EXPECT_EQ(Open("C:\\cut.mid", "sequencer", id), DWORD(MCIERR_INVALID_FILE));
+}
+
+TEST_F(MciTest, OpenPlayStopAtOnceLeavesNothingPlaying) {
+  Put("x.wav", MakeWave(22050, 2, 3000));
+  for (int i = 0; i < 20; ++i) {
+    MCIDEVICEID id = 0;
+    ASSERT_EQ(Open("C:\\x.wav", "waveaudio", id), 0u);
+    ASSERT_EQ(Send(id, MCI_PLAY), 0u);
+    ASSERT_EQ(Send(id, MCI_STOP), 0u);
+    ASSERT_EQ(Send(id, MCI_CLOSE), 0u);
+  }
+  w9x::testing::AdvanceAudioClock(20);
+  EXPECT_EQ(WaveOut::CurrentPeaks().left, 0);
+}
+
+}  // namespace
