@@ -269,7 +269,7 @@ void Apply(const fs::path &file, std::string_view section, std::optional<std::st
   for (int attempt = 0; attempt < 3; ++attempt) {
     std::shared_ptr<Doc> doc = Load(file);
     FileIdentity id = g_cache[file.string()].id;
-    if (id.exists && ReadOnly(file))
+    if (id.exists && !(id.mode & S_IWUSR))
       throw CodedError(ERROR_ACCESS_DENIED, "cannot write " + file.string() + ": the file is read-only");
     std::string append;
     bool changed;
@@ -408,6 +408,15 @@ std::vector<std::string> Keys(const fs::path &file, std::string_view section) {
 std::vector<std::string> Sections(const fs::path &file) {
   std::lock_guard lock(g_mutex);
   return SectionsOf(*Load(file));
+}
+
+std::vector<std::pair<std::string, std::string>> Values(const fs::path &file, std::string_view section) {
+  std::lock_guard lock(g_mutex);
+  auto doc = Load(file);
+  std::vector<std::pair<std::string, std::string>> out;
+  if (Section *s = doc->Find(section))
+    for (const auto &k : KeysOf(*doc, *s)) out.emplace_back(k, ValueOf(s->lines[s->keys.at(Fold(k))].text));
+  return out;
 }
 
 void Write(const fs::path &file, std::string_view section, std::optional<std::string_view> key,

@@ -122,12 +122,9 @@ fs::path Machine::RunDir() const {
 
 std::map<char, fs::path> Machine::Drives() const {
   std::map<char, fs::path> out;
-  fs::path file = SettingsFile();
-  for (const std::string &key : ini::Keys(file, "Drives")) {
-    if (key.size() != 1 || !std::isalpha(static_cast<unsigned char>(key[0]))) continue;
-    auto value = ini::Read(file, "Drives", key);
-    if (!value || value->empty()) continue;
-    fs::path p(*value);
+  for (const auto &[key, value] : ini::Values(SettingsFile(), "Drives")) {
+    if (key.size() != 1 || !std::isalpha(static_cast<unsigned char>(key[0])) || value.empty()) continue;
+    fs::path p(value);
     out.emplace(detail::UpperChar(key[0]), (p.is_absolute() ? p : root_ / p).lexically_normal());
   }
   return out;

@@ -43,6 +43,7 @@ struct FileIdentity {
   ino_t ino = 0;
   off_t size = 0;
   int64_t mtimeNs = 0;
+  mode_t mode = 0;
   bool operator==(const FileIdentity &) const = default;
 };
 FileIdentity Identify(const std::filesystem::path &file);

@@ -44,6 +44,7 @@ static FileIdentity FromStat(const struct stat &st) {
   id.ino = st.st_ino;
   id.size = st.st_size;
   id.mtimeNs = static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+  id.mode = st.st_mode;
   return id;
 }
 

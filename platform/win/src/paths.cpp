@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <map>
 #include <cstring>
 #include <mutex>
 #include <set>
@@ -37,14 +38,28 @@ bool BadNameChar(char c, bool allowWildcards) {
   return std::strchr("<>:\"|", c) != nullptr;
 }
 
+std::mutex g_rootMutex;
+std::map<std::string, fs::path> g_canonicalRoots;
+
+// A drive's host folder with links resolved, remembered once the folder exists.
+fs::path CanonicalRoot(const fs::path &root) {
+  {
+    std::lock_guard lock(g_rootMutex);
+    auto it = g_canonicalRoots.find(root.string());
+    if (it != g_canonicalRoots.end()) return it->second;
+  }
+  std::error_code ec;
+  fs::path c = fs::canonical(root, ec);
+  if (ec) return root;  // not there (yet): nothing to remember
+  std::lock_guard lock(g_rootMutex);
+  g_canonicalRoots.emplace(root.string(), c);
+  return c;
+}
+
 // Canonical host folders of the drives, for the inside-the-drives guard.
 std::vector<fs::path> CanonicalRoots() {
   std::vector<fs::path> roots;
-  for (const auto &[letter, root] : Machine::Current().Drives()) {
-    std::error_code ec;
-    fs::path c = fs::weakly_canonical(root, ec);
-    roots.push_back(ec ? root : c);
-  }
+  for (const auto &[letter, root] : Machine::Current().Drives()) roots.push_back(CanonicalRoot(root));
   return roots;
 }
 
@@ -238,9 +253,9 @@ bool ResolveHost(const WinPath &p, HostPath &out, DWORD &err) {
     return false;
   }
   std::error_code ec;
-  fs::path canonRoot = fs::weakly_canonical(*root, ec);
-  if (ec) canonRoot = *root;
-  if (!fs::is_directory(canonRoot, ec)) {
+  fs::path canonRoot = CanonicalRoot(*root);
+  struct stat rootStat {};
+  if (::stat(canonRoot.c_str(), &rootStat) != 0 || !S_ISDIR(rootStat.st_mode)) {
     err = ERROR_PATH_NOT_FOUND;
     return false;
   }
@@ -278,6 +293,7 @@ bool ResolveHost(const WinPath &p, HostPath &out, DWORD &err) {
             break;
           }
       }
+      if (!found.empty() && ::lstat((h.host / found).c_str(), &st) != 0) found.clear();
     }
     if (found.empty()) {
       h.exists = false;
@@ -287,7 +303,7 @@ bool ResolveHost(const WinPath &p, HostPath &out, DWORD &err) {
       continue;
     }
     fs::path next = h.host / found;
-    if (::lstat(next.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+    if (S_ISLNK(st.st_mode)) {
       // A link may point anywhere on the host: follow it only inside the drives.
       fs::path target = fs::weakly_canonical(next, ec);
       if (roots.empty()) roots = CanonicalRoots();
@@ -296,10 +312,11 @@ bool ResolveHost(const WinPath &p, HostPath &out, DWORD &err) {
         err = ERROR_ACCESS_DENIED;
         return false;
       }
+      if (::stat(next.c_str(), &st) != 0) st.st_mode = 0;
     }
-    h.host = next;
+    h.host = std::move(next);
     h.longParts.push_back(found);
-    if (!last && !fs::is_directory(next, ec)) {
+    if (!last && !S_ISDIR(st.st_mode)) {
       h.exists = false;
       h.parentExists = false;
     }
@@ -342,8 +359,7 @@ std::string ToWindows(const fs::path &hostPath) {
   fs::path bestRoot;
   size_t bestLen = 0;
   for (const auto &[letter, root] : Machine::Current().Drives()) {
-    fs::path c = fs::weakly_canonical(root, ec);
-    if (ec) continue;
+    fs::path c = CanonicalRoot(root);
     size_t len = std::distance(c.begin(), c.end());
     if (Inside(abs, c) && (best == 0 || len > bestLen)) {
       best = letter;

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "win/windef.h"
@@ -33,6 +34,9 @@ std::optional<std::string> Read(const std::filesystem::path &file, std::string_v
                                 std::string_view key);
 std::vector<std::string> Keys(const std::filesystem::path &file, std::string_view section);
 std::vector<std::string> Sections(const std::filesystem::path &file);
+// Every key of a section with its value, in file order (first of duplicates).
+std::vector<std::pair<std::string, std::string>> Values(const std::filesystem::path &file,
+                                                        std::string_view section);
 // No value deletes the key; no key deletes the section.
 void Write(const std::filesystem::path &file, std::string_view section,
            std::optional<std::string_view> key, std::optional<std::string_view> value);
