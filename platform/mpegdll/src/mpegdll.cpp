@@ -382,9 +382,13 @@ auto Guard(int32_t fallback, F f) -> decltype(f()) {
 
 }  // namespace
 
+#ifndef MPEGDLL_EXPORT
+#define MPEGDLL_EXPORT
+#endif
+
 extern "C" {
 
-bool init() {
+MPEGDLL_EXPORT bool init() {
   return Guard(0, [] {
     Library &l = Lib();
     l.lastError = kOk;
@@ -409,7 +413,7 @@ bool init() {
   });
 }
 
-void deinit() {
+MPEGDLL_EXPORT void deinit() {
   Guard(0, [] {
     Library &l = Lib();
     CloseStream(l);
@@ -419,7 +423,7 @@ void deinit() {
   });
 }
 
-int32_t Open(const char *name, int32_t streamMode, void *openCb, void *closeCb, void *restartCb, void *readCb,
+MPEGDLL_EXPORT int32_t Open(const char *name, int32_t streamMode, void *openCb, void *closeCb, void *restartCb, void *readCb,
              void *seekCb, void *sizeCb, void *user) {
   return Guard(kDecoder, [&] {
     Library &l = Lib();
@@ -431,7 +435,7 @@ int32_t Open(const char *name, int32_t streamMode, void *openCb, void *closeCb, 
   });
 }
 
-int32_t Pause(int32_t value) {
+MPEGDLL_EXPORT int32_t Pause(int32_t value) {
   return Guard(kDecoder, [&] {
     Library &l = Lib();
     bool pause = (value & 0xFF) == 0;
@@ -442,7 +446,7 @@ int32_t Pause(int32_t value) {
   });
 }
 
-int32_t Restart() {
+MPEGDLL_EXPORT int32_t Restart() {
   return Guard(kDecoder, [&] {
     Library &l = Lib();
     if (!l.open) return l.lastError = kMode;
@@ -460,7 +464,7 @@ int32_t Restart() {
   });
 }
 
-int32_t Stop() {
+MPEGDLL_EXPORT int32_t Stop() {
   return Guard(kDecoder, [&] {
     Library &l = Lib();
     if (!l.open) return l.lastError = kMode;
@@ -470,7 +474,7 @@ int32_t Stop() {
   });
 }
 
-int32_t SetPriority(int32_t priority) {
+MPEGDLL_EXPORT int32_t SetPriority(int32_t priority) {
   return Guard(kDecoder, [&] {
     Library &l = Lib();
     l.priority = priority;
@@ -479,7 +483,7 @@ int32_t SetPriority(int32_t priority) {
   });
 }
 
-int32_t SetOutputDevice(int32_t device, const char *fileName) {
+MPEGDLL_EXPORT int32_t SetOutputDevice(int32_t device, const char *fileName) {
   return Guard(kDecoder, [&] {
     Library &l = Lib();
     if (device == 0 || device == 1) {
@@ -495,7 +499,7 @@ int32_t SetOutputDevice(int32_t device, const char *fileName) {
   });
 }
 
-int32_t Play(int32_t startPos, int32_t endPos, bool *ended) {
+MPEGDLL_EXPORT int32_t Play(int32_t startPos, int32_t endPos, bool *ended) {
   return Guard(kDecoder, [&] {
     Library &l = Lib();
     if (!l.open) {
@@ -514,7 +518,7 @@ int32_t Play(int32_t startPos, int32_t endPos, bool *ended) {
   });
 }
 
-int32_t Close() {
+MPEGDLL_EXPORT int32_t Close() {
   return Guard(kDecoder, [&] {
     Library &l = Lib();
     CloseStream(l);
@@ -522,7 +526,7 @@ int32_t Close() {
   });
 }
 
-int32_t GetFrequency() {
+MPEGDLL_EXPORT int32_t GetFrequency() {
   return Guard(0, [&] {
     Library &l = Lib();
     l.lastError = l.open ? kOk : kMode;
@@ -531,7 +535,7 @@ int32_t GetFrequency() {
 }
 
 // Bit rate (kbit/s) and layer of the stream's first frame.
-int32_t GetBitrate() {
+MPEGDLL_EXPORT int32_t GetBitrate() {
   return Guard(0, [&] {
     Library &l = Lib();
     l.lastError = l.open ? kOk : kMode;
@@ -539,7 +543,7 @@ int32_t GetBitrate() {
   });
 }
 
-int32_t GetLayer() {
+MPEGDLL_EXPORT int32_t GetLayer() {
   return Guard(0, [&] {
     Library &l = Lib();
     l.lastError = l.open ? kOk : kMode;
@@ -547,7 +551,7 @@ int32_t GetLayer() {
   });
 }
 
-int32_t GetPlayerMode() {
+MPEGDLL_EXPORT int32_t GetPlayerMode() {
   return Guard(0, [&] {
     Library &l = Lib();
     l.lastError = kOk;
@@ -558,7 +562,7 @@ int32_t GetPlayerMode() {
   });
 }
 
-int32_t GetCurrentPos() {
+MPEGDLL_EXPORT int32_t GetCurrentPos() {
   return Guard(0, [&] {
     Library &l = Lib();
     l.lastError = kOk;
@@ -568,7 +572,7 @@ int32_t GetCurrentPos() {
   });
 }
 
-int32_t GetLength() {
+MPEGDLL_EXPORT int32_t GetLength() {
   return Guard(0, [&] {
     Library &l = Lib();
     l.lastError = kOk;
@@ -576,7 +580,7 @@ int32_t GetLength() {
   });
 }
 
-int32_t ResetPlayerMode() {
+MPEGDLL_EXPORT int32_t ResetPlayerMode() {
   return Guard(kDecoder, [&] {
     Library &l = Lib();
     if (l.open && l.playing && l.end && l.end->finished) {
@@ -587,7 +591,7 @@ int32_t ResetPlayerMode() {
   });
 }
 
-int32_t Seek(int32_t pos) {
+MPEGDLL_EXPORT int32_t Seek(int32_t pos) {
   return Guard(kDecoder, [&] {
     Library &l = Lib();
     if (!l.open) return l.lastError = kMode;
@@ -610,6 +614,6 @@ int32_t Seek(int32_t pos) {
 }
 
 // Lock-free, so a stream callback may ask while another entry point waits for the decoder.
-int32_t LastError() { return Lib().lastError.load(); }
+MPEGDLL_EXPORT int32_t LastError() { return Lib().lastError.load(); }
 
 }  // extern "C"
