@@ -303,6 +303,8 @@ void TControl::SetWidget(QWidget *w) {
   SetControlOf(w, this);
   bridge_ = std::make_unique<ControlBridge>(this);
   bridge_->Watch(w);
+  // Qt frees a widget with its parent widget; the control then has none.
+  QObject::connect(w, &QObject::destroyed, bridge_.get(), [this] { widget_ = nullptr; });
   // A widget made before the parent is set stays hidden until it has one.
   if (!parent_ && !dynamic_cast<TCustomForm *>(this)) w->setVisible(false);
   if (parent_) {

@@ -293,6 +293,16 @@ class TWinControl : public TControl {
   // Makes the handle now (forms register with the machine's window table).
   void HandleNeeded() { Handle(); }
 
+  // A control made inside a window of another program or library (never shown by us).
+  template <class T>
+  static T *CreateParented(HWND ParentWindow) {
+    T *c = new T(nullptr);
+    c->SetParentWindow(ParentWindow);
+    return c;
+  }
+  HWND ParentWindow() const { return parentWindow_; }
+  void SetParentWindow(HWND w) { parentWindow_ = w; }
+
   int TabOrder() const;
   void SetTabOrder(int order);
   bool TabStop() const { return tabStop_; }
@@ -334,6 +344,7 @@ class TWinControl : public TControl {
   void ChildFontChanged();
   void ChildColorChanged();
   std::vector<TControl *> controls_;
+  HWND parentWindow_ = nullptr;
   bool tabStop_ = false;
   bool aligning_ = false;
 };

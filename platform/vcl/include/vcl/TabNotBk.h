@@ -1,0 +1,27 @@
+// TabNotBk unit: a notebook whose named pages are chosen with a row of tabs.
+#pragma once
+
+#include "vcl/ExtCtrls.h"
+
+class QTabBar;
+
+using TTabPage = TPage;
+
+class TTabbedNotebook : public TNotebook {
+ public:
+  explicit TTabbedNotebook(TComponent *AOwner);
+  int TabsPerRow() const { return tabsPerRow_; }
+  void SetTabsPerRow(int n) { tabsPerRow_ = n; }
+  // Height of the tab row above the pages.
+  int TabHeight() const;
+  TNotifyEvent OnChange;
+
+ protected:
+  TRect PageRect() const override;
+  void PagesChanged() override;
+
+ private:
+  QTabBar *tabs_;
+  int tabsPerRow_ = 3;
+  int syncing_ = 0;
+};

@@ -1,0 +1,41 @@
+#include "vcl/TabNotBk.h"
+
+#include <QTabBar>
+
+#include "Controls_p.h"
+
+using namespace Vcl::detail;
+
+TTabbedNotebook::TTabbedNotebook(TComponent *AOwner) : TNotebook(AOwner) {
+  tabs_ = new QTabBar(Widget());
+  tabs_->setDrawBase(true);
+  QObject::connect(tabs_, &QTabBar::currentChanged, tabs_, [this](int i) {
+    if (syncing_ || i < 0) return;
+    SetPageIndex(i);
+    Vcl::Guard([&] {
+      if (OnChange) OnChange(this);
+    });
+  });
+  PagesChanged();
+  LayoutPages();
+}
+
+int TTabbedNotebook::TabHeight() const { return tabs_ ? tabs_->sizeHint().height() : 0; }
+
+TRect TTabbedNotebook::PageRect() const {
+  int top = TabHeight();
+  return Rect(4, top + 4, std::max(4, Width() - 4), std::max(top + 4, Height() - 4));
+}
+
+void TTabbedNotebook::PagesChanged() {
+  if (!tabs_) return;
+  ++syncing_;
+  while (tabs_->count() > PageCount()) tabs_->removeTab(tabs_->count() - 1);
+  for (int i = 0; i < PageCount(); ++i) {
+    if (i >= tabs_->count()) tabs_->addTab(QString());
+    tabs_->setTabText(i, ToQ(Page(i)->Caption()));
+  }
+  tabs_->setCurrentIndex(PageIndex());
+  tabs_->setGeometry(0, 0, Width(), TabHeight());
+  --syncing_;
+}
