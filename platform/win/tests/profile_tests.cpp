@@ -225,6 +225,22 @@ TEST_F(ProfileTest, FailedWriteLeavesTheFileAsItWas) {
   EXPECT_FALSE(WritePrivateProfileStringA("S", "k", "v", "Q:\\x.ini"));
 }
 
+TEST_F(ProfileTest, FullDiskLosesNothing) {
+  ASSERT_TRUE(Set("S", "a", "1"));
+  const std::string before = Slurp(Ini());
+  {
+    w9x::test::FileSizeLimit full(before.size() + 3);
+    EXPECT_FALSE(Set("S", "b", "a value longer than the room left")) << "append";
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_DISK_FULL));
+    EXPECT_FALSE(Set("S", "a", "changed, a longer value")) << "rewrite";
+  }
+  EXPECT_EQ(Slurp(Ini()), before);
+  EXPECT_EQ(Keys("S"), std::vector<std::string>{"a"});
+  EXPECT_EQ(Get("S", "a"), "1");
+  ASSERT_TRUE(Set("S", "b", "2"));
+  EXPECT_EQ(Slurp(Ini()), "[S]\r\na=1\r\nb=2\r\n");
+}
+
 TEST_F(ProfileTest, LineBreaksCannotInjectLines) {
   Write("[S]\r\na=1\r\n");
   EXPECT_FALSE(Set("S", "b", "2\r\n[Evil]\r\nx=1"));

@@ -281,15 +281,17 @@ TEST_F(RegistryTest, MendedHiveWorksAgain) {
 }
 
 TEST_F(RegistryTest, FailedWriteReportsAndKeepsTheFile) {
-  if (::geteuid() == 0) GTEST_SKIP() << "root writes into read-only folders";
   HKEY k = Create(HKEY_LOCAL_MACHINE, "Software\\Keep");
   SetString(k, "a", "1");
   std::string before = Slurp(Hklm());
-  fs::permissions(root_ / "registry", fs::perms::owner_write, fs::perm_options::remove);
-  EXPECT_EQ(SetString(k, "b", "2"), ERROR_CANTWRITE);
-  fs::permissions(root_ / "registry", fs::perms::owner_write, fs::perm_options::add);
+  {
+    w9x::test::FileSizeLimit full(before.size() + 4);
+    EXPECT_EQ(SetString(k, "b", "2"), ERROR_CANTWRITE);
+  }
   EXPECT_EQ(Slurp(Hklm()), before);
   EXPECT_EQ(String(k, "b"), "<error 2>") << "memory follows the file";
+  EXPECT_EQ(SetString(k, "b", "2"), ERROR_SUCCESS);
+  EXPECT_EQ(String(k, "b"), "2");
   RegCloseKey(k);
 }
 
