@@ -49,9 +49,11 @@ std::array<TColor, TJOVPopupMenu::GradientSteps> TJOVPopupMenu::BarGradient() co
 }
 
 int TJOVPopupMenu::GradientStepAt(int y, int height) {
-  if (height <= 0) return GradientSteps - 1;
+  if (height <= 1) return GradientSteps - 1;
+  // First row the darkest step, last row the bar colour itself, however high the menu.
   y = std::clamp(y, 0, height - 1);
-  return static_cast<int>(static_cast<long long>(y) * GradientSteps / height);
+  long long span = height - 1;
+  return static_cast<int>((static_cast<long long>(y) * (GradientSteps - 1) + span / 2) / span);
 }
 
 void TJOVPopupMenu::MeasureItem(TMenuItem *Item, TCanvas *Canvas, int &Width, int &Height) {

@@ -1,4 +1,5 @@
 #include <QPainterPath>
+#include <QWidget>
 
 #include "Paint_p.h"
 #include "packs/LMD.h"
@@ -9,6 +10,7 @@ using namespace packs::detail;
 TLMD3DShapeLabelButton::TLMD3DShapeLabelButton(TComponent *AOwner)
     : TGraphicControl(AOwner), face_(std::make_unique<TBitmap>()), glyph_(std::make_unique<TBitmap>()) {
   SetBounds(Left(), Top(), 75, 25);
+  if (Widget()) Widget()->setMouseTracking(true);
 }
 
 TLMD3DShapeLabelButton::~TLMD3DShapeLabelButton() = default;

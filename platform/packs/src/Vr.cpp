@@ -1,6 +1,8 @@
 #include "Paint_p.h"
 #include "packs/Vr.h"
 
+#include <QWidget>
+
 using namespace packs::detail;
 
 // ---------------------------------------------------------------- TVrBlotter
@@ -108,6 +110,8 @@ void TVrProgressBar::Paint() {
 TVrTracker::TVrTracker(TComponent *AOwner) : TGraphicControl(AOwner) {
   SetColor(clBlack);
   SetBounds(Left(), Top(), 150, 16);
+  // Moves without a button reach OnMouseMove too.
+  if (Widget()) Widget()->setMouseTracking(true);
 }
 
 void TVrTracker::SetMin(int v) {

@@ -48,7 +48,8 @@ class TJOVPopupMenu : public TPopupMenu {
 
   // The bar's colours from top to bottom: step i is BarColor * (i + 1) / 64.
   std::array<TColor, GradientSteps> BarGradient() const;
-  // Which gradient step colours the row y of a menu `height` pixels high.
+  // Which gradient step colours the row y of a menu `height` pixels high (the first row
+  // step 0, the last step 63).
   static int GradientStepAt(int y, int height);
 
   void MeasureItem(TMenuItem *Item, TCanvas *Canvas, int &Width, int &Height) override;
