@@ -177,6 +177,7 @@ struct Queue {
   std::mutex mutex;
   pid_t pid = 0;
   int fd = -1;
+  std::string name;  // the inbox's name: the machine and the pid
   std::deque<MSG> pending;
   std::map<std::uintptr_t, WNDPROC> procs;  // this process's windows
 };
@@ -186,34 +187,36 @@ Queue &TheQueue() {
   return q;
 }
 
-// Opens the inbox of this process (again after a fork). Caller holds the queue lock.
+// Opens the inbox of this process (again after a fork, or when the process changed machines).
+// Caller holds the queue lock.
 int EnsureInbox(Queue &q) {
-  if (q.pid == ::getpid() && q.fd >= 0) return q.fd;
+  std::string name;
+  try {
+    name = InboxName(Machine::Current().Root(), ::getpid());
+  } catch (const std::exception &) {
+    return -1;
+  }
+  if (q.pid == ::getpid() && q.fd >= 0 && q.name == name) return q.fd;
   if (q.pid != ::getpid()) {
-    if (q.fd >= 0) ::close(q.fd);
-    q.fd = -1;
     q.pending.clear();
     q.procs.clear();
     q.pid = ::getpid();
   }
+  if (q.fd >= 0) ::close(q.fd);
+  q.fd = -1;
+  q.name.clear();
   int fd = ::socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
   if (fd < 0) return -1;
   int on = 1;
   ::setsockopt(fd, SOL_SOCKET, SO_PASSCRED, &on, sizeof on);
   socklen_t len = 0;
-  std::string name;
-  try {
-    name = InboxName(Machine::Current().Root(), ::getpid());
-  } catch (const std::exception &) {
-    ::close(fd);
-    return -1;
-  }
   sockaddr_un addr = InboxAddress(name, len);
   if (::bind(fd, reinterpret_cast<sockaddr *>(&addr), len) != 0) {
     ::close(fd);
     return -1;
   }
   q.fd = fd;
+  q.name = name;
   return fd;
 }
 

@@ -37,7 +37,9 @@ TEST_F(ShellTest, ExplorerOpensTheHostFolder) {
 TEST_F(ShellTest, ExplorerWithoutSuchFolderOpensNothing) {
   EXPECT_EQ(WinExec("explorer C:\\Nowhere", SW_SHOWNORMAL), static_cast<UINT>(ERROR_PATH_NOT_FOUND));
   EXPECT_EQ(WinExec("explorer C:\\..\\..\\..", SW_SHOWNORMAL) > 31, true);  // that is C:\ itself
-  EXPECT_EQ(Opened(), C("").string() + "\n");
+  std::string opened = Opened();
+  ASSERT_FALSE(opened.empty());
+  EXPECT_TRUE(std::filesystem::equivalent(opened.substr(0, opened.size() - 1), C(""))) << opened;
 }
 
 TEST_F(ShellTest, ExplorerWithoutAnOpenerFails) {
