@@ -1,0 +1,160 @@
+// Figures of the main program: the boot-logo conversion and the start-up up to the shown splash.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <jpeglib.h>
+
+#include "frontend/PLR.h"
+#include "frontend/Unit1.h"
+#include "vcl/Forms.h"
+#include "vcl/Testing.h"
+#include "w9x/testmachine.h"
+#include "w9x/setup.h"
+#include "win/windows.h"
+
+namespace {
+
+std::vector<uint8_t> MakeJpeg(int width, int height) {
+  jpeg_compress_struct cinfo;
+  jpeg_error_mgr jerr;
+  cinfo.err = jpeg_std_error(&jerr);
+  jpeg_create_compress(&cinfo);
+  unsigned char *out = nullptr;
+  unsigned long size = 0;
+  jpeg_mem_dest(&cinfo, &out, &size);
+  cinfo.image_width = static_cast<JDIMENSION>(width);
+  cinfo.image_height = static_cast<JDIMENSION>(height);
+  cinfo.input_components = 3;
+  cinfo.in_color_space = JCS_RGB;
+  jpeg_set_defaults(&cinfo);
+  jpeg_set_quality(&cinfo, 90, TRUE);
+  jpeg_start_compress(&cinfo, TRUE);
+  std::vector<uint8_t> row(static_cast<size_t>(width) * 3);
+  while (cinfo.next_scanline < cinfo.image_height) {
+    int y = static_cast<int>(cinfo.next_scanline);
+    for (int x = 0; x < width; ++x) {
+      row[x * 3] = static_cast<uint8_t>(x * 255 / width);
+      row[x * 3 + 1] = static_cast<uint8_t>(y * 255 / height);
+      row[x * 3 + 2] = static_cast<uint8_t>((x / 7 + y / 5) & 0xFF);
+    }
+    JSAMPROW rows[1] = {row.data()};
+    jpeg_write_scanlines(&cinfo, rows, 1);
+  }
+  jpeg_finish_compress(&cinfo);
+  jpeg_destroy_compress(&cinfo);
+  std::vector<uint8_t> bytes(out, out + size);
+  free(out);
+  return bytes;
+}
+
+std::vector<uint8_t> MakeBmp24(int width, int height) {
+  int stride = (width * 3 + 3) & ~3;
+  uint32_t image = static_cast<uint32_t>(stride * height);
+  std::vector<uint8_t> b(54 + image);
+  auto put32 = [&](size_t at, uint32_t v) {
+    for (int i = 0; i < 4; ++i)
+      b[at + i] = static_cast<uint8_t>(v >> (8 * i));
+  };
+  b[0] = 'B';
+  b[1] = 'M';
+  put32(2, 54 + image);
+  put32(10, 54);
+  put32(14, 40);
+  put32(18, static_cast<uint32_t>(width));
+  put32(22, static_cast<uint32_t>(height));
+  b[26] = 1;
+  b[28] = 24;
+  put32(34, image);
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) {
+      size_t at = 54 + static_cast<size_t>(y) * stride + x * 3;
+      b[at] = static_cast<uint8_t>(x);
+      b[at + 1] = static_cast<uint8_t>(y);
+      b[at + 2] = static_cast<uint8_t>(x ^ y);
+    }
+  return b;
+}
+
+class Session {
+public:
+  Session() {
+    VclTest::ResetApplication();
+    VclTest::SetManualTimers(true);
+    machine_ = std::make_unique<w9x::TestMachine>();
+  }
+  ~Session() {
+    VclTest::ResetApplication();
+    machine_.reset();
+  }
+  w9x::TestMachine &Machine() { return *machine_; }
+
+private:
+  std::unique_ptr<w9x::TestMachine> machine_;
+};
+
+void Setlogo(benchmark::State &state, const std::string &name, const std::vector<uint8_t> &bytes) {
+  Session session;
+  session.Machine().WriteFile("C:\\" + name, std::string_view(reinterpret_cast<const char *>(bytes.data()), bytes.size()));
+  CreateTessivarForms();
+  for (auto _ : state)
+    Main->setlogo("C:\\" + name, "c:\\Logo.sys");
+}
+
+void BM_SetlogoFromJpeg4000x3000(benchmark::State &state) {
+  static const std::vector<uint8_t> jpeg = MakeJpeg(4000, 3000);
+  Setlogo(state, "BIG.JPG", jpeg);
+}
+BENCHMARK(BM_SetlogoFromJpeg4000x3000)->Unit(benchmark::kMillisecond);
+
+void BM_SetlogoFromBmp24_320x400(benchmark::State &state) {
+  static const std::vector<uint8_t> bmp = MakeBmp24(320, 400);
+  Setlogo(state, "PHOTO.BMP", bmp);
+}
+BENCHMARK(BM_SetlogoFromBmp24_320x400)->Unit(benchmark::kMillisecond);
+
+// From the creation of the windows to the splash shown with its start-up sequence done,
+// nine lists of 1,000 entries each in Listfiles.ini.
+void BM_StartUpToShownSplash(benchmark::State &state) {
+  Session session;
+  const char *sections[] = {"Startup", "Wait", "Shutdown", "wallpaper", "screensaver",
+                            "IE5Skins", "Startsound", "exitsound", "Themes"};
+  std::string lists;
+  for (const char *section : sections) {
+    lists += std::string("[") + section + "]\r\n";
+    for (int i = 0; i < 1000; ++i) {
+      char line[96];
+      std::snprintf(line, sizeof line, "C:\\ITEMS\\%s\\ITEM%04d.BMP=x\r\n", section, i);
+      lists += line;
+    }
+  }
+  session.Machine().WriteFile(std::string(w9x::setup::kInstallDir) + "\\Listfiles.ini", lists);
+  int loaded = 0;
+  for (auto _ : state) {
+    CreateTessivarForms();
+    Form1->Show();
+    VclTest::ActivateForm(Form1);
+    loaded = Main->KVZlists9->Items()->Count();
+    state.PauseTiming();
+    VclTest::ResetApplication();
+    VclTest::SetManualTimers(true);
+    state.ResumeTiming();
+  }
+  state.counters["entries_per_list"] = loaded;
+}
+BENCHMARK(BM_StartUpToShownSplash)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char **argv) {
+  setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  Vcl::EnsureQt();
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

@@ -1,0 +1,152 @@
+// The main window: the nine category lists, the file browser, previews and the category buttons.
+#pragma once
+
+#include <string>
+
+#include "frontend/Categories.h"
+#include "vcl/Classes.h"
+#include "vcl/Controls.h"
+#include "vcl/ExtCtrls.h"
+#include "vcl/FileCtrl.h"
+#include "vcl/Forms.h"
+#include "vcl/IniFiles.h"
+#include "vcl/Menus.h"
+#include "vcl/StdCtrls.h"
+#include "packs/LMD.h"
+#include "packs/Vr.h"
+#include "packs/JOV.h"
+#include "packs/DropFiles.h"
+
+class TMain : public TForm {
+public:
+  explicit TMain(TComponent *Owner);
+  ~TMain() override;
+
+  // Category buttons, top to bottom, and the Current button.
+  TLMD3DShapeLabelButton *Speedbutton1, *Speedbutton2, *Speedbutton3, *Speedbutton4, *SpeedButton8,
+      *Speedbutton9, *SpeedButton10, *Speedbutton5, *Speedbutton6, *Speedbutton7;
+  // Program buttons and list commands.
+  TLMD3DShapeLabelButton *Restor, *SaveAll, *About, *Options, *Exit;
+  TLMD3DShapeLabelButton *clearAll, *Findandadd, *check, *save;
+
+  TLMDFormFill *Back1;
+  TDirectoryListBox *DirectoryListBox1;
+  TDriveComboBox *DriveComboBox1;
+  TFileListBox *FileListBox1;
+
+  TPanel *ListHead;
+  TCheckBox *mainActivated;
+  TLabel *Label1;
+  TLMDPanelFill *Mainpanel;
+  TListBox *MainList;
+
+  TLabel *Label2;
+  TComboBox *MainComboBox;
+  TCheckBox *Autocheck;
+  TLabel *Label3;
+  TCheckBox *CheckAdd;
+  TLabel *Label4;
+
+  TLMDPanelFill *FindAdd;
+  TCheckBox *CheckBox1, *CheckBox2, *CheckBox3, *CheckBox4, *CheckBox5, *CheckBox6, *CheckBox7;
+  TLMD3DShapeLabelButton *FindNow, *Closefindadd;
+
+  TPanel *Panel4;
+  TImage *Image1;
+  TPanel *Screensaver;
+  TVrBlotter *VrBlotter1;
+  TVrProgressBar *left, *right;
+  TLMDLEDLabel *SoundPosition;
+  TLMD3DShapeLabelButton *Rev, *Play1, *Stop1, *Button1;
+  TVrTracker *volume;
+
+  TLabel *Label37;
+  TEdit *EditStuff;
+  TLMDProgress *Progress;
+
+  // Current view, parked above the client area.
+  TLMDPanelFill *Currentpanel;
+  TPanel *Panel5, *Panel6, *Panel7, *Panel10, *Panel2, *Panel3;
+  TImage *Image5, *Image6, *Image7, *Image10, *Image3;
+
+  // Store lists, one per category in TCategory order, and the data-holding controls.
+  TListBox *KVZlists1, *KVZlists2, *KVZlists3, *KVZlists4, *KVZlists5, *KVZlists6, *KVZlists7, *KVZlists8,
+      *KVZlists9;
+  TImage *Image2, *Image22;
+  TLabel *Label13;
+  TLabel *SoundPosition1;
+  TListBox *ListBox9, *ListBox10;
+  TComboBox *ComboBox11, *ComboBox22;
+
+  TDropFileTarget *DropFileTarget1;
+  TTimer *soundtimer;
+
+  TJOVPopupMenu *FilePopup;
+  TJOVMenuItem *JOVMenuItem1, *JOVMenuItem2, *JOVMenuItem3, *JOVMenuItem4, *JOVMenuItem5, *JOVMenuItem6,
+      *JOVMenuItem8;
+  TJOVPopupMenu *Listpopup;
+  TJOVMenuItem *SetItemAs, *DeleteFromList, *VieworPlayFile, *SetFileDirectory, *JOVMenuItem7, *ClearAllItems,
+      *CheekAllItems, *SaveAllItems;
+  TPopupMenu *PopupMenu1;
+  TMenuItem *AddFiles1, *Select1, *DeSelect1, *InvertSelection1;
+
+  // Fields that are not on the form.
+  TListBox *CurrentList = nullptr;
+  bool VolumeDragging = false;
+  int SoundIndex = 0;
+  int SoundLast = 0;
+  int EditIndex = 0;
+  std::string EditMode;
+  std::string PreviewSaver;
+  TIniFile *SystemIni = nullptr;
+  TIniFile *ThemeIni = nullptr;
+
+  // Store list of a category, and the category whose store is current.
+  TListBox *Store(TCategory Category) const;
+  TLMD3DShapeLabelButton *CategoryButton(TCategory Category) const;
+
+  // Window life.
+  void FormCreate(TObject *Sender);
+
+  // Category switching.
+  void SpeedButton1Click(TObject *Sender);
+  void SpeedButton2Click(TObject *Sender);
+  void SpeedButton3Click(TObject *Sender);
+  void SpeedButton4Click(TObject *Sender);
+  void Speedbutton9Click(TObject *Sender);
+  void SpeedButton8Click(TObject *Sender);
+  void SpeedButton5Click(TObject *Sender);
+  void SpeedButton6Click(TObject *Sender);
+  void SpeedButton10Click(TObject *Sender);
+  void Setlabels(const std::string &Activation, const std::string &Schedule, const std::string &Title);
+  void Logobutton(TListBox *NewStore, const std::string &Mask);
+  void soundbutton(TListBox *NewStore, const std::string &Mask);
+
+  // Schedules and activation.
+  void mainActivatedClick(TObject *Sender);
+  void MainComboBoxChange(TObject *Sender);
+  void randconfig(TComboBox *Box, const std::string &KindKey, const std::string &DateKey);
+  void Label1Click(TObject *Sender);
+  void Label3Click(TObject *Sender);
+  void Label4Click(TObject *Sender);
+
+  // Pop-up menus.
+  void ListpopupPopup(TObject *Sender);
+  void FilePopupPopup(TObject *Sender);
+
+  // Putting items in place.
+  void SetItemAsClick(TObject *Sender);
+  void setlogo(const std::string &Source, const std::string &Target);
+
+private:
+  void BuildControls();
+  void BuildCurrentPanel();
+  void BuildMenus();
+  void BindEvents();
+  void SwitchCategory(TCategory Category);
+};
+
+// One call of SystemParametersInfoA that records the wallpaper; never raises.
+void SetDesktopWallpaper(const std::string &Path);
+
+extern TMain *Main;
