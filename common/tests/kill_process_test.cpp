@@ -1,0 +1,190 @@
+// KillProcessByExe against real processes of a temporary machine.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "common/KillProcessByExe.h"
+#include "common/Layout.h"
+#include "w9x/testmachine.h"
+#include "win/windows.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using w9x::TestMachine;
+
+class KillProcessTest : public ::testing::Test {
+ protected:
+  KillProcessTest() : machine_(Options()) {}
+  static TestMachine::Options Options() {
+    TestMachine::Options o;
+    o.install = false;
+    return o;
+  }
+
+  void SetUp() override {
+    ASSERT_TRUE(fs::exists(TestMachine::TestProgram())) << "build w9x_testprog first";
+    fs::create_directories(machine_.Root() / "drives" / "d");
+    w9x::Machine::Current().SetDrive('D', machine_.Root() / "drives" / "d");
+  }
+
+  // Starts the test program installed at winPath; returns its pid once it runs.
+  DWORD Start(const std::string &winPath) {
+    if (!fs::exists(machine_.Host(winPath))) machine_.InstallProgram(TestMachine::TestProgram(), winPath);
+    fs::path ready = machine_.Root() / ("ready-" + std::to_string(++n_));
+    std::string line = "\"" + winPath + "\" --ready " + ready.string();
+    EXPECT_GT(WinExec(line.c_str(), SW_SHOWNORMAL), 31u) << winPath;
+    EXPECT_TRUE(TestMachine::WaitUntil([&] { return fs::exists(ready); })) << winPath;
+    std::ifstream in(ready);
+    DWORD pid = 0;
+    in >> pid;
+    return pid;
+  }
+
+  static bool Alive(DWORD pid) {
+    for (const auto &p : w9x::MachineProcesses())
+      if (p.pid == pid) return true;
+    return false;
+  }
+  static bool GoneSoon(DWORD pid) {
+    return TestMachine::WaitUntil([&] { return !Alive(pid); });
+  }
+
+  TestMachine machine_;
+  int n_ = 0;
+};
+
+struct MatchCase {
+  const char *running;  // Windows path of the running program
+  const char *argument;
+  bool ends;
+};
+
+class KillProcessMatchTest : public KillProcessTest, public ::testing::WithParamInterface<MatchCase> {};
+
+TEST_P(KillProcessMatchTest, EndsExactlyTheMatchingProcess) {
+  const auto &c = GetParam();
+  DWORD pid = Start(c.running);
+  common::KillProcessByExe(c.argument);
+  if (c.ends) {
+    EXPECT_TRUE(GoneSoon(pid)) << c.running << " <- " << c.argument;
+  } else {
+    // The call returns after its termination requests; nothing was asked of this process.
+    EXPECT_TRUE(Alive(pid)) << c.running << " <- " << c.argument;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, KillProcessMatchTest,
+    ::testing::Values(
+        // whole path, in any letter case
+        MatchCase{"C:\\WINDOWS\\KVZscr.scr", "C:\\WINDOWS\\KVZscr.scr", true},
+        MatchCase{"C:\\WINDOWS\\KVZSCR.SCR", "c:\\windows\\kvzscr.scr", true},
+        // the file-name part, whatever the folder
+        MatchCase{"C:\\WINDOWS\\KVZscr.scr", "KVZscr.scr", true},
+        MatchCase{"D:\\SAVERS\\kvzscr.scr", "KVZscr.scr", true},
+        MatchCase{"C:\\Program Files\\Kestrove\\Vendrasil\\Run.exe", "RUN.EXE", true},
+        // no prefix match, no trimming, no normalisation
+        MatchCase{"C:\\WINDOWS\\KVZscr.scr", "KVZscr", false},
+        MatchCase{"C:\\WINDOWS\\KVZscr.scr", "KVZscr.sc", false},
+        MatchCase{"C:\\WINDOWS\\KVZscr.scr", " KVZscr.scr", false},
+        MatchCase{"C:\\WINDOWS\\KVZscr.scr", "C:\\WINDOWS", false},
+        MatchCase{"C:\\WINDOWS\\KVZscr.scr", "C:\\WINDOWS\\\\KVZscr.scr", false},
+        MatchCase{"C:\\WINDOWS\\KVZscr.scr", "C:/WINDOWS/KVZscr.scr", false},
+        MatchCase{"C:\\WINDOWS\\KVZscr.scr", "C:\\WINDOWS\\SYSTEM\\KVZscr.scr", false},  // another folder
+        MatchCase{"C:\\WINDOWS\\KVZscr.scr", "", false},
+        // only a to z are upper-cased: an accented capital and its small letter differ
+        MatchCase{"C:\\WINDOWS\\\xC9" "cran.scr", "\xE9" "cran.scr", false},
+        MatchCase{"C:\\WINDOWS\\\xC9" "cran.scr", "\xC9" "CRAN.SCR", true}));
+
+TEST_F(KillProcessTest, EndsEveryCopyAndOnlyThose) {
+  DWORD a = Start("C:\\WINDOWS\\KVZscr.scr");
+  DWORD b = Start("C:\\WINDOWS\\KVZscr.scr");
+  DWORD c = Start("D:\\SAVERS\\KVZSCR.SCR");
+  DWORD other = Start("C:\\WINDOWS\\Other.scr");
+  common::KillProcessByExe("kvzscr.scr");
+  EXPECT_TRUE(GoneSoon(a));
+  EXPECT_TRUE(GoneSoon(b));
+  EXPECT_TRUE(GoneSoon(c));
+  EXPECT_TRUE(Alive(other));
+}
+
+TEST_F(KillProcessTest, AFullPathMissesProcessesReportedByBareName) {
+  // A machine program that names itself by its bare file name only.
+  machine_.InstallProgram(TestMachine::TestProgram(), "C:\\WINDOWS\\KVZscr.scr");
+  fs::path ready = machine_.Root() / "bare-ready";
+  std::string prog = machine_.Host("C:\\WINDOWS\\KVZscr.scr").string();
+  std::string readyArg = ready.string();
+  char a1[] = "--ready";
+  char *argv[] = {prog.data(), a1, readyArg.data(), nullptr};
+  std::string env1 = "W9X_MACHINE=" + machine_.Root().string(), env2 = "W9X_PROGRAM=KVZscr.scr";
+  char *envp[] = {env1.data(), env2.data(), nullptr};
+  pid_t pid = 0;
+  ASSERT_EQ(posix_spawn(&pid, prog.c_str(), nullptr, nullptr, argv, envp), 0);
+  ASSERT_TRUE(TestMachine::WaitUntil([&] { return fs::exists(ready); }));
+  common::KillProcessByExe("C:\\WINDOWS\\KVZscr.scr");
+  EXPECT_TRUE(Alive(static_cast<DWORD>(pid)));
+  common::KillProcessByExe("KVZscr.scr");
+  int status = 0;
+  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+  EXPECT_TRUE(WIFSIGNALED(status));
+}
+
+TEST_F(KillProcessTest, NeverEndsAProcessOutsideTheMachine) {
+  // The same program under the same name, started by the host outside any machine.
+  fs::path outside = machine_.Root() / "outside";
+  fs::create_directories(outside);
+  fs::copy_file(TestMachine::TestProgram(), outside / "KVZscr.scr");
+  std::string prog = (outside / "KVZscr.scr").string();
+  char *argv[] = {prog.data(), nullptr};
+  char *envp[] = {nullptr};
+  pid_t pid = 0;
+  ASSERT_EQ(posix_spawn(&pid, prog.c_str(), nullptr, nullptr, argv, envp), 0);
+  DWORD inside = Start("C:\\WINDOWS\\KVZscr.scr");
+  common::KillProcessByExe("KVZscr.scr");
+  EXPECT_TRUE(GoneSoon(inside));
+  EXPECT_EQ(::kill(pid, 0), 0);
+  ::kill(pid, SIGKILL);
+  ::waitpid(pid, nullptr, 0);
+}
+
+TEST_F(KillProcessTest, TheCallerIsNotExcluded) {
+  EXPECT_EXIT(
+      {
+        ::setenv("W9X_PROGRAM", "C:\\Program Files\\Kestrove\\Vendrasil\\Uninstall.exe", 1);
+        common::KillProcessByExe("c:\\program files\\kestrove\\vendrasil\\uninstall.exe");
+        std::_Exit(5);  // not reached: the call ended this process with exit code 0
+      },
+      ::testing::ExitedWithCode(0), "");
+}
+
+TEST_F(KillProcessTest, NothingRunningIsNothingToDo) {
+  common::KillProcessByExe("Tessivar.exe");
+  common::KillProcessByExe("");
+  SUCCEED();
+}
+
+TEST(LayoutTest, NamesAsEachProgramSpellsThem) {
+  using namespace common::layout;
+  EXPECT_STREQ(tessivar::kMakerKey, "\\software\\Kestrove");
+  EXPECT_STREQ(uninstall::kMakerKey, "\\software\\kestrove");
+  EXPECT_STREQ(tessivar::kStartupEntryKey, "\\software\\microsoft\\windows\\currentversion\\runServices");
+  EXPECT_STREQ(uninstall::kStartupEntryKey, "\\software\\microsoft\\windows\\currentversion\\RunServices");
+  EXPECT_STREQ(kCategories[7].listSectionWritten, "Exitsound");
+  EXPECT_STREQ(kCategories[7].listSectionRead, "exitsound");
+  EXPECT_STREQ(kCategories[0].dateKey, "SturtupDate");
+  EXPECT_EQ(kCategories[6].kindKeyWritten, nullptr);
+  EXPECT_EQ(kCategories[8].countKey, nullptr);
+  for (const auto &c : kCategories) {
+    EXPECT_NE(c.listSectionWritten, nullptr);
+    EXPECT_NE(c.randomizeKey, nullptr);
+    EXPECT_EQ(c.kindKeyWritten == nullptr, c.kinds == Offered::None);
+  }
+}
+
+}  // namespace
