@@ -78,9 +78,10 @@ TComponent *TComponent::FindComponent(const String &name) const {
 
 void TComponent::InsertComponent(TComponent *component) {
   if (!component || component->owner_ == this) return;
-  if (component->owner_) component->owner_->RemoveComponent(component);
+  // Refuse before anything moves, so a refused component stays with its owner.
   if (!component->name_.empty() && FindComponent(component->name_))
     throw EComponentError(SDuplicateName, {component->name_});
+  if (component->owner_) component->owner_->RemoveComponent(component);
   components_.push_back(component);
   component->owner_ = this;
   Notification(component, opInsert);

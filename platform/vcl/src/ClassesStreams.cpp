@@ -203,7 +203,11 @@ int32_t TStringStream::Read(void *buffer, int32_t count) {
 int32_t TStringStream::Write(const void *buffer, int32_t count) {
   if (position_ < 0 || count <= 0) return 0;
   size_t end = static_cast<size_t>(position_) + static_cast<size_t>(count);
-  if (end > data_.size()) data_.resize(end, '\0');
+  try {
+    if (end > data_.size()) data_.resize(end, '\0');
+  } catch (const std::exception &) {
+    return 0;  // no room: WriteBuffer reports it as a write error
+  }
   std::memcpy(data_.data() + position_, buffer, static_cast<size_t>(count));
   position_ = static_cast<int64_t>(end);
   return count;
@@ -221,7 +225,11 @@ int64_t TStringStream::Seek(int64_t offset, int origin) {
 
 void TStringStream::SetSize(int64_t size) {
   if (size < 0) return;
-  data_.resize(static_cast<size_t>(size), '\0');
+  try {
+    data_.resize(static_cast<size_t>(size), '\0');
+  } catch (const std::exception &) {
+    throw EOutOfMemory(SMemoryStreamError);
+  }
   if (position_ > size) position_ = size;
 }
 

@@ -126,8 +126,8 @@ TEST(TComponent, ComponentsMoveBetweenOwners) {
   EXPECT_EQ(c->Owner(), &b);
   new Probe(&a, "C");
   EXPECT_THROW(a.InsertComponent(c), EComponentError);
-  EXPECT_EQ(c->Owner(), nullptr);  // taken out of B before the name check refused it
-  delete c;
+  EXPECT_EQ(c->Owner(), &b);  // refused: it stays where it was
+  EXPECT_EQ(b.ComponentCount(), 1);
 }
 
 TEST(TComponent, DestroyingMarksTheTree) {

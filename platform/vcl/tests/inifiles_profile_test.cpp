@@ -158,6 +158,14 @@ TEST_F(IniTest, FailedWritesRaiseUnableToWriteWithTheFileName) {
       EXPECT_EQ(e.Message(), String("Unable to write to ") + c.file);
     }
   }
+  // A line break would let a value write further lines into the file: refused whole.
+  TIniFile lf("C:\\lf.ini");
+  lf.WriteString("A", "k", "old");
+  for (const char *value : {"v\r\n[Other]\r\nx=1", "v\nx=1"})
+    EXPECT_THROW(lf.WriteString("A", "k", value), EIniFileException);
+  EXPECT_THROW(lf.WriteString("A", "k\r\nx", "v"), EIniFileException);
+  EXPECT_EQ(lf.ReadString("A", "k", ""), "old");
+  EXPECT_FALSE(lf.SectionExists("Other"));
   TIniFile ro("C:\\ro.ini");
   EXPECT_THROW(ro.EraseSection("A"), EIniFileException);
   EXPECT_EQ(ro.ReadString("A", "k", ""), "v");  // nothing lost
