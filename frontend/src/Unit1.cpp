@@ -1,7 +1,9 @@
 // The splash: shared state, the start-up sequence, the countdown and the skin appliers.
 #include "frontend/Unit1.h"
 
+#include <cstring>
 #include <memory>
+#include <vector>
 
 #include "assets/assets.h"
 #include "frontend/PLR.h"
@@ -30,6 +32,24 @@ template <class T, class F> void ForEach(TComponent *owner, F f) {
 }
 
 }  // namespace
+
+void ReadWholeSection(TIniFile *Ini, const std::string &Section, TStrings *Target) {
+  // A fixed 8 KB buffer would drop the names past it and cut the last one short; the next
+  // save would then erase them from the file for good. Grow the buffer until every name fits.
+  std::vector<char> buffer(8192);
+  for (;;) {
+    DWORD got = GetPrivateProfileStringA(Section.c_str(), nullptr, "", buffer.data(),
+                                         static_cast<DWORD>(buffer.size()), Ini->FileName().c_str());
+    if (got + 2 < buffer.size())
+      break;
+    buffer.assign(buffer.size() * 2, 0);
+  }
+  Target->BeginUpdate();
+  Target->Clear();
+  for (const char *name = buffer.data(); *name; name += std::strlen(name) + 1)
+    Target->Add(name);
+  Target->EndUpdate();
+}
 
 TForm1::TForm1(TComponent *Owner) : TForm(Owner) {
   SetName("Form1");
@@ -151,16 +171,16 @@ void TForm1::FormActivate(TObject *Sender) {
 
   Form4->Image3->Picture()->Assign(Image1->Picture());
 
-  ListsIni->ReadSection("Startup", Main->KVZlists1->Items());
-  ListsIni->ReadSection("Startup", Main->MainList->Items());
-  ListsIni->ReadSection("Wait", Main->KVZlists2->Items());
-  ListsIni->ReadSection("Shutdown", Main->KVZlists3->Items());
-  ListsIni->ReadSection("wallpaper", Main->KVZlists4->Items());
-  ListsIni->ReadSection("screensaver", Main->KVZlists5->Items());
-  ListsIni->ReadSection("IE5Skins", Main->KVZlists6->Items());
-  ListsIni->ReadSection("Startsound", Main->KVZlists7->Items());
-  ListsIni->ReadSection("exitsound", Main->KVZlists8->Items());
-  ListsIni->ReadSection("Themes", Main->KVZlists9->Items());
+  ReadWholeSection(ListsIni, "Startup", Main->KVZlists1->Items());
+  ReadWholeSection(ListsIni, "Startup", Main->MainList->Items());
+  ReadWholeSection(ListsIni, "Wait", Main->KVZlists2->Items());
+  ReadWholeSection(ListsIni, "Shutdown", Main->KVZlists3->Items());
+  ReadWholeSection(ListsIni, "wallpaper", Main->KVZlists4->Items());
+  ReadWholeSection(ListsIni, "screensaver", Main->KVZlists5->Items());
+  ReadWholeSection(ListsIni, "IE5Skins", Main->KVZlists6->Items());
+  ReadWholeSection(ListsIni, "Startsound", Main->KVZlists7->Items());
+  ReadWholeSection(ListsIni, "exitsound", Main->KVZlists8->Items());
+  ReadWholeSection(ListsIni, "Themes", Main->KVZlists9->Items());
 }
 
 void TForm1::LoadSkin(TImage *Target, const std::string &Key) {

@@ -85,7 +85,8 @@ TEST_F(StartUpTest, ListsAreReadWithoutRegardToSectionCase) {
   EXPECT_TRUE(Form1->Timer1->Enabled());
 }
 
-TEST_F(StartUpTest, SectionBeyondTheBufferKeepsOnlyWhatFits) {
+TEST_F(StartUpTest, SectionBeyondEightKilobytesIsReadWhole) {
+  // 300 names of 41 characters: about 12 KB of key names, more than a profile buffer of 8 KB.
   std::string text = "[wallpaper]\r\n";
   std::vector<std::string> names;
   for (int i = 0; i < 300; ++i) {
@@ -96,17 +97,20 @@ TEST_F(StartUpTest, SectionBeyondTheBufferKeepsOnlyWhatFits) {
   }
   WriteText(ListsIni(), text);
   StartUp();
-  auto loaded = Items(Main->KVZlists4);
-  size_t bytes = 0;
-  for (const auto &n : loaded)
-    bytes += n.size() + 1;
-  EXPECT_LE(bytes + 1, 8192u);
-  ASSERT_GT(loaded.size(), 150u);
-  ASSERT_LT(loaded.size(), names.size());
-  for (size_t i = 0; i + 1 < loaded.size(); ++i)
-    EXPECT_EQ(loaded[i], names[i]);
-  // The last one taken may be cut short.
-  EXPECT_EQ(names[loaded.size() - 1].rfind(loaded.back(), 0), 0u);
+  EXPECT_EQ(Items(Main->KVZlists4), names);
+}
+
+TEST_F(StartUpTest, SetupsFirstListsAndSettingsLoad) {
+  machine_.reset();
+  machine_ = std::make_unique<w9x::TestMachine>();
+  StartUp();
+  EXPECT_FALSE(Application->Terminated());
+  int total = 0;
+  for (TListBox *store : {Main->KVZlists1, Main->KVZlists2, Main->KVZlists3, Main->KVZlists4, Main->KVZlists5,
+                          Main->KVZlists6, Main->KVZlists7, Main->KVZlists8, Main->KVZlists9})
+    total += store->Items()->Count();
+  EXPECT_GT(total, 0);
+  EXPECT_EQ(Items(Main->MainList), Items(Main->KVZlists1));
 }
 
 TEST_F(StartUpTest, CountdownShowsTheMainWindowThenHidesTheSplash) {

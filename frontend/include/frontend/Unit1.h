@@ -49,5 +49,8 @@ private:
 
 extern TForm1 *Form1;
 
+// Replaces Target with every key name of the section, in file order, however long the section is.
+void ReadWholeSection(TIniFile *Ini, const std::string &Section, TStrings *Target);
+
 // Creates the program's windows in their order, as the program block does before its loop.
 void CreateTessivarForms();
