@@ -30,10 +30,16 @@ std::mutex g_storeMutex;
 // The attribute store: one line per file, "<bits> <host path>", in <machine>/attrib.store.
 fs::path StoreFile() { return w9x::Machine::Current().Root() / "attrib.store"; }
 
+// The parsed store, kept while the file is unchanged. Caller holds g_storeMutex.
 std::map<std::string, DWORD> ReadStore() {
-  std::map<std::string, DWORD> m;
+  static std::string cachedFile;
+  static FileIdentity cachedId;
+  static std::map<std::string, DWORD> cached;
   fs::path f = StoreFile();
-  if (!fs::exists(f)) return m;
+  FileIdentity id = Identify(f);
+  if (!id.exists) return {};
+  if (cachedFile == f.string() && cachedId == id) return cached;
+  std::map<std::string, DWORD> m;
   std::string data = ReadWholeFile(f);
   size_t pos = 0;
   while (pos < data.size()) {
@@ -44,6 +50,12 @@ std::map<std::string, DWORD> ReadStore() {
     size_t sp = line.find(' ');
     if (sp == std::string::npos) continue;
     m[line.substr(sp + 1)] = static_cast<DWORD>(std::strtoul(line.c_str(), nullptr, 10));
+  }
+  FileIdentity after = Identify(f);
+  if (after.size == static_cast<off_t>(data.size())) {
+    cachedFile = f.string();
+    cachedId = after;
+    cached = m;
   }
   return m;
 }
@@ -94,8 +106,8 @@ void SaveKept(const fs::path &host, DWORD bits) {
 // Moves or drops a file's store entry (extended attributes travel with the file).
 void StoreRename(const fs::path &from, const std::optional<fs::path> &to) {
   std::lock_guard lock(g_storeMutex);
-  if (!fs::exists(StoreFile())) return;
   auto m = ReadStore();
+  if (m.empty()) return;
   std::string key = StoreKey(from);
   bool changed = false;
   std::map<std::string, DWORD> moved;

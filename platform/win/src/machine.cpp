@@ -82,17 +82,23 @@ fs::path Machine::Locate() {
   if (const char *env = std::getenv("W9X_MACHINE"); env && *env) return Absolute(env);
   std::error_code ec;
   fs::path exe = fs::read_symlink("/proc/self/exe", ec);
-  if (!ec) {
-    for (fs::path p = exe.parent_path(); p.has_relative_path(); p = p.parent_path()) {
-      fs::path drives = p.parent_path();
-      if (p.filename().string().size() == 1 && drives.filename() == "drives" &&
-          fs::is_regular_file(drives.parent_path() / "machine.ini", ec))
-        return drives.parent_path();
-    }
-  }
+  if (!ec)
+    if (auto m = MachineOfProgram(exe)) return *m;
   if (const char *xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg == '/') return fs::path(xdg) / "w9x";
   const char *home = std::getenv("HOME");
   return fs::path(home && *home ? home : "/") / ".local" / "share" / "w9x";
+}
+
+std::optional<fs::path> Machine::MachineOfProgram(const fs::path &hostFile) {
+  std::error_code ec;
+  fs::path file = Absolute(hostFile);
+  for (fs::path p = file.parent_path(); p.has_relative_path(); p = p.parent_path()) {
+    fs::path drives = p.parent_path();
+    if (p.filename().string().size() == 1 && std::isalpha(static_cast<unsigned char>(p.filename().string()[0])) &&
+        drives.filename() == "drives" && fs::is_regular_file(drives.parent_path() / "machine.ini", ec))
+      return drives.parent_path();
+  }
+  return std::nullopt;
 }
 
 Machine Machine::Create(const fs::path &root) {

@@ -140,15 +140,17 @@ bool IsShortName(std::string_view name) {
 }
 
 std::vector<std::pair<std::string, std::string>> FolderAliases(const fs::path &dir) {
-  std::vector<std::string> names;
+  std::vector<std::pair<std::string, std::string>> sorted;  // folded, name
   std::error_code ec;
-  for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec))
-    names.push_back(it->path().filename().string());
+  for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+    std::string n = it->path().filename().string();
+    sorted.emplace_back(Fold(n), std::move(n));
+  }
   // Stable order: by folded name, then by name.
-  std::sort(names.begin(), names.end(), [](const std::string &a, const std::string &b) {
-    std::string fa = Fold(a), fb = Fold(b);
-    return fa != fb ? fa < fb : a < b;
-  });
+  std::sort(sorted.begin(), sorted.end());
+  std::vector<std::string> names;
+  names.reserve(sorted.size());
+  for (auto &p : sorted) names.push_back(std::move(p.second));
   std::set<std::string> used;
   for (const auto &n : names)
     if (IsShortName(n)) used.insert(Upper(n));

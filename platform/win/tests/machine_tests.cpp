@@ -109,6 +109,16 @@ TEST_F(MachineTest, LocateByVariableThenDataHome) {
   EXPECT_EQ(w9x::Machine::Locate(), fs::path("/home/someone/.local/share/w9x"));
 }
 
+TEST_F(MachineTest, AProgramFindsTheMachineItLivesIn) {
+  fs::path exe = c_ / "Program Files" / "Kestrove" / "Vendrasil" / "Tessivar.exe";
+  EXPECT_EQ(w9x::Machine::MachineOfProgram(exe).value_or(""), root_);
+  EXPECT_EQ(w9x::Machine::MachineOfProgram(c_ / "x.exe").value_or(""), root_);
+  EXPECT_FALSE(w9x::Machine::MachineOfProgram(dir_ / "x.exe"));
+  EXPECT_FALSE(w9x::Machine::MachineOfProgram(root_ / "drives" / "x.exe"));
+  fs::create_directories(dir_ / "fake" / "drives" / "c");  // no settings file: not a machine
+  EXPECT_FALSE(w9x::Machine::MachineOfProgram(dir_ / "fake" / "drives" / "c" / "x.exe"));
+}
+
 TEST_F(MachineTest, SetCurrentResetsTheCurrentFolder) {
   fs::create_directories(c_ / "WINDOWS");
   ASSERT_TRUE(SetCurrentDirectoryA("C:\\WINDOWS"));

@@ -38,6 +38,8 @@ class Machine {
   // Where the process's machine is: W9X_MACHINE, else the machine whose drives
   // hold the running program's own file, else $XDG_DATA_HOME/w9x (~/.local/share/w9x).
   static std::filesystem::path Locate();
+  // The machine whose drives/<letter>/ folder holds a program's host file, if any.
+  static std::optional<std::filesystem::path> MachineOfProgram(const std::filesystem::path &hostFile);
   // Makes an empty machine skeleton at root (drives/c, empty hives, machine.ini)
   // and returns it. Existing files are kept.
   static Machine Create(const std::filesystem::path &root);
