@@ -94,7 +94,19 @@ void SaveKept(const fs::path &host, DWORD bits) {
   bits &= kKeptBits;
   if (!g_forceStore) {
     std::string v = std::to_string(bits);
-    if (::setxattr(host.c_str(), kAttrName, v.data(), v.size(), 0) == 0) return;
+    int rc = ::setxattr(host.c_str(), kAttrName, v.data(), v.size(), 0);
+    if (rc != 0 && (errno == EACCES || errno == EPERM)) {
+      // Setting an attribute needs write permission, which a read-only file lacks for a while.
+      struct stat st {};
+      if (::stat(host.c_str(), &st) == 0 && !(st.st_mode & S_IWUSR) &&
+          ::chmod(host.c_str(), (st.st_mode & 07777) | S_IWUSR) == 0) {
+        rc = ::setxattr(host.c_str(), kAttrName, v.data(), v.size(), 0);
+        int e = errno;
+        ::chmod(host.c_str(), st.st_mode & 07777);
+        errno = e;
+      }
+    }
+    if (rc == 0) return;
     if (errno != ENOTSUP) throw CodedError(ErrnoToWin(errno), "cannot set attributes of " + host.string());
   }
   std::lock_guard lock(g_storeMutex);
@@ -189,31 +201,50 @@ void Fill(WIN32_FIND_DATAA &d, const std::string &name, const std::string &alias
 bool Writable(const struct stat &st) { return st.st_mode & S_IWUSR; }
 
 // Copies a file's bytes, permission bits, times and kept attributes; the target
-// appears whole (temporary file, then rename).
+// appears whole (temporary file beside it, then rename).
 void CopyHostFile(const fs::path &from, const fs::path &to) {
-  std::string data = ReadWholeFile(from);
+  int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
+  if (in < 0) throw CodedError(ErrnoToWin(errno), "cannot open " + from.string());
   struct stat st {};
-  ::stat(from.c_str(), &st);
-  fs::path tmp = to;
-  tmp += ".w9x-copy";
-  int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) throw CodedError(ErrnoToWin(errno), "cannot create " + to.string());
-  size_t off = 0;
-  while (off < data.size()) {
-    ssize_t n = ::write(fd, data.data() + off, data.size() - off);
+  ::fstat(in, &st);
+  fs::path tmp;
+  int out = -1;
+  for (unsigned attempt = 0; attempt < 100 && out < 0; ++attempt) {
+    tmp = to.parent_path() / ("." + to.filename().string() + ".w9x-copy" + std::to_string(::getpid()) + "-" +
+                              std::to_string(attempt));
+    out = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (out < 0 && errno != EEXIST) break;
+  }
+  if (out < 0) {
+    int e = errno;
+    ::close(in);
+    throw CodedError(ErrnoToWin(e), "cannot create " + to.string());
+  }
+  auto fail = [&](int e) {
+    ::close(in);
+    ::close(out);
+    ::unlink(tmp.c_str());
+    throw CodedError(ErrnoToWin(e), "cannot write " + to.string());
+  };
+  char buf[1 << 16];
+  for (;;) {
+    ssize_t n = ::read(in, buf, sizeof buf);
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      int e = errno;
-      ::close(fd);
-      ::unlink(tmp.c_str());
-      throw CodedError(ErrnoToWin(e), "cannot write " + to.string());
+    if (n < 0) fail(errno);
+    if (n == 0) break;
+    for (ssize_t off = 0; off < n;) {
+      ssize_t w = ::write(out, buf + off, static_cast<size_t>(n - off));
+      if (w < 0 && errno == EINTR) continue;
+      if (w <= 0) fail(w < 0 ? errno : ENOSPC);
+      off += w;
     }
-    off += static_cast<size_t>(n);
   }
   struct timespec times[2] = {st.st_atim, st.st_mtim};
-  ::futimens(fd, times);
-  ::fchmod(fd, st.st_mode & 07777);
-  if (::fsync(fd) != 0 || ::close(fd) != 0 || ::rename(tmp.c_str(), to.c_str()) != 0) {
+  ::futimens(out, times);
+  ::fchmod(out, st.st_mode & 07777);
+  if (::fsync(out) != 0) fail(errno);
+  ::close(in);
+  if (::close(out) != 0 || ::rename(tmp.c_str(), to.c_str()) != 0) {
     int e = errno;
     ::unlink(tmp.c_str());
     throw CodedError(ErrnoToWin(e), "cannot write " + to.string());
