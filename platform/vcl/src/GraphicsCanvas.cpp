@@ -300,8 +300,7 @@ TColor TCanvas::Pixels(int x, int y) {
 void TCanvas::SetPixels(int x, int y, TColor c) {
   QPainter *p = Painter();
   if (!p) return;
-  p->setPen(QPen(ToQColor(c), 1));
-  p->drawPoint(x, y);
+  p->fillRect(QRect(x, y, 1, 1), ToQColor(c));
   Changed();
 }
 
@@ -313,12 +312,9 @@ void TCanvas::LineTo(int x, int y) {
   penPos_ = {x, y};
   if (!p) return;
   ApplyPen(*p);
-  // GDI leaves the last point out.
-  int ex = x, ey = y;
-  if (from.Y == y && from.X != x) ex += from.X < x ? -1 : 1;
-  else if (from.X == x && from.Y != y) ey += from.Y < y ? -1 : 1;
-  else if (from.X == x && from.Y == y) return;
-  p->drawLine(from.X, from.Y, ex, ey);
+  // GDI leaves the last point out, as a flat-capped line does.
+  if (from == penPos_) return;
+  p->drawLine(from.X, from.Y, x, y);
   Changed();
 }
 
@@ -394,9 +390,11 @@ void TCanvas::FillRect(const TRect &r) {
 void TCanvas::FrameRect(const TRect &r) {
   QPainter *p = Painter();
   if (!p || r.Width() <= 0 || r.Height() <= 0) return;
-  p->setPen(QPen(ToQColor(brush_->Color()), 1));
-  p->setBrush(Qt::NoBrush);
-  p->drawRect(QRect(r.Left, r.Top, r.Width() - 1, r.Height() - 1));
+  QColor c = ToQColor(brush_->Color());
+  p->fillRect(QRect(r.Left, r.Top, r.Width(), 1), c);
+  p->fillRect(QRect(r.Left, r.Bottom - 1, r.Width(), 1), c);
+  p->fillRect(QRect(r.Left, r.Top, 1, r.Height()), c);
+  p->fillRect(QRect(r.Right - 1, r.Top, 1, r.Height()), c);
   Changed();
 }
 

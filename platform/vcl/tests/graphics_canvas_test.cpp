@@ -1,0 +1,233 @@
+// Colours, fonts and canvas drawing on bitmaps; pixel formats and the display depth.
+#include <gtest/gtest.h>
+
+#include <QFont>
+#include <QImage>
+#include <QPainter>
+
+#include "support/graphics_support.h"
+#include "vcl/detail/Dib.h"
+
+using namespace vclgfx::test;
+
+namespace {
+
+std::unique_ptr<TBitmap> White(int w, int h, TPixelFormat pf = pf24bit) {
+  auto b = std::make_unique<TBitmap>();
+  b->SetPixelFormat(pf);
+  b->SetSize(w, h);
+  return b;
+}
+
+TEST(Colours, SystemColoursAreNegativeAndResolve) {
+  EXPECT_LT(clBtnFace, 0);
+  EXPECT_EQ(uint32_t(clBtnFace), 0x8000000Fu);
+  EXPECT_EQ(ColorToRGB(clBtnFace), 0xC0C0C0);
+  EXPECT_EQ(ColorToRGB(clWindow), 0xFFFFFF);
+  EXPECT_EQ(ColorToRGB(clRed), 0x0000FF);
+  EXPECT_EQ(ToQColor(clNavy), QColor(0, 0, 128));
+  EXPECT_EQ(ToQColor(clNone).alpha(), 0);
+  EXPECT_EQ(FromQColor(QColor(1, 2, 3)), 0x030201);
+}
+
+TEST(Fonts, WindowsFacesMapToLiberationAndHeightsToPoints) {
+  struct Case {
+    const char *face;
+    const char *host;
+  };
+  for (Case c : {Case{"MS Sans Serif", "Liberation Sans"}, Case{"Arial", "Liberation Sans"},
+                 Case{"Courier New", "Liberation Mono"}, Case{"Times New Roman", "Liberation Serif"},
+                 Case{"courier new", "Liberation Mono"}, Case{"Wingdings", "Wingdings"}})
+    EXPECT_EQ(TFont::HostFamily(c.face), c.host) << c.face;
+  TFont f;
+  EXPECT_EQ(f.Name(), "MS Sans Serif");
+  EXPECT_EQ(f.Height(), -11);
+  EXPECT_EQ(f.Size(), 8);
+  f.SetSize(10);
+  EXPECT_EQ(f.Height(), -13);
+  f.SetHeight(-107);
+  EXPECT_EQ(f.ToQFont().pixelSize(), 107);
+  int changes = 0;
+  f.OnChange = [&](TObject *) { ++changes; };
+  f.SetStyle({fsBold, fsItalic});
+  f.SetStyle({fsBold, fsItalic});
+  EXPECT_EQ(changes, 1);
+  QFont q = f.ToQFont();
+  EXPECT_TRUE(q.bold());
+  EXPECT_TRUE(q.italic());
+  EXPECT_FALSE(q.underline());
+  TFont g;
+  g.Assign(&f);
+  EXPECT_EQ(g.Height(), -107);
+  EXPECT_EQ(g.Style(), f.Style());
+}
+
+TEST(Canvas, PixelsOutsideTheBitmapAreTheInvalidColour) {
+  auto b = White(4, 3);
+  TCanvas *c = b->Canvas();
+  EXPECT_EQ(c->Pixels(0, 0), clWhite);
+  for (auto [x, y] : {std::pair{-1, 0}, std::pair{4, 0}, std::pair{0, 3}, std::pair{0, -1}, std::pair{100, 100}})
+    EXPECT_EQ(c->Pixels(x, y), -1) << x << "," << y;
+  TBitmap empty;
+  EXPECT_EQ(empty.Canvas()->Pixels(0, 0), -1);
+  c->SetPixels(3, 2, clLime);
+  EXPECT_EQ(c->Pixels(3, 2), clLime);
+  c->SetPixels(9, 9, clLime);  // outside: nothing
+}
+
+TEST(Canvas, ShapesLeaveOutTheirRightAndBottomEdges) {
+  auto b = White(10, 10);
+  TCanvas *c = b->Canvas();
+  c->Brush()->SetColor(clRed);
+  c->FillRect(Rect(2, 2, 5, 5));
+  EXPECT_EQ(c->Pixels(2, 2), clRed);
+  EXPECT_EQ(c->Pixels(4, 4), clRed);
+  EXPECT_EQ(c->Pixels(5, 5), clWhite);
+  c->Pen()->SetColor(clBlue);
+  c->Brush()->SetColor(clYellow);
+  c->Rectangle(0, 6, 4, 10);
+  EXPECT_EQ(c->Pixels(0, 6), clBlue);
+  EXPECT_EQ(c->Pixels(3, 9), clBlue);
+  EXPECT_EQ(c->Pixels(1, 7), clYellow);
+  c->MoveTo(5, 0);
+  c->LineTo(9, 0);
+  EXPECT_EQ(c->Pixels(5, 0), clBlue);
+  EXPECT_EQ(c->Pixels(8, 0), clBlue);
+  EXPECT_EQ(c->Pixels(9, 0), clWhite);
+  EXPECT_EQ(c->PenPos(), Point(9, 0));
+  c->Brush()->SetStyle(bsClear);
+  c->FillRect(Rect(0, 0, 10, 10));
+  EXPECT_EQ(c->Pixels(9, 9), clWhite);
+  c->Brush()->SetColor(clGreen);
+  c->FrameRect(Rect(6, 6, 9, 9));
+  EXPECT_EQ(c->Pixels(6, 6), clGreen);
+  EXPECT_EQ(c->Pixels(8, 8), clGreen);
+  EXPECT_EQ(c->Pixels(7, 7), clWhite);
+}
+
+TEST(Canvas, TextIsDrawnInTheFontColour) {
+  auto b = White(80, 30);
+  TCanvas *c = b->Canvas();
+  c->Font()->SetName("Arial");
+  c->Font()->SetHeight(-20);
+  c->Font()->SetColor(clBlack);
+  c->Brush()->SetStyle(bsClear);
+  EXPECT_GT(c->TextWidth("Hello"), c->TextWidth("Hi"));
+  EXPECT_GE(c->TextHeight("Hello"), 20);
+  c->TextOut(2, 2, "Hello");
+  int dark = 0;
+  for (int y = 0; y < 30; ++y)
+    for (int x = 0; x < 80; ++x)
+      if (GetRValue(c->Pixels(x, y)) < 100) ++dark;
+  EXPECT_GT(dark, 20);
+  EXPECT_EQ(c->Pixels(79, 29), clWhite);
+}
+
+TEST(Canvas, StretchDrawScalesWithoutSmoothing) {
+  auto src = White(2, 2);
+  src->Canvas()->SetPixels(0, 0, clRed);
+  src->Canvas()->SetPixels(1, 1, clBlue);
+  auto dst = White(8, 6);
+  dst->Canvas()->StretchDraw(Rect(0, 0, 8, 6), src.get());
+  EXPECT_EQ(dst->Canvas()->Pixels(0, 0), clRed);
+  EXPECT_EQ(dst->Canvas()->Pixels(3, 2), clRed);
+  EXPECT_EQ(dst->Canvas()->Pixels(4, 3), clBlue);
+  EXPECT_EQ(dst->Canvas()->Pixels(7, 5), clBlue);
+  EXPECT_EQ(dst->Canvas()->Pixels(5, 1), clWhite);
+  dst->Canvas()->Draw(6, 0, src.get());
+  EXPECT_EQ(dst->Canvas()->Pixels(6, 0), clRed);
+  EXPECT_EQ(dst->Canvas()->Pixels(7, 0), clWhite);
+  auto part = White(2, 2);
+  part->Canvas()->CopyRect(Rect(0, 0, 2, 2), dst->Canvas(), Rect(3, 2, 5, 4));
+  EXPECT_EQ(part->Canvas()->Pixels(0, 0), clRed);
+  EXPECT_EQ(part->Canvas()->Pixels(1, 1), clBlue);
+}
+
+TEST(Canvas, DrawsOnAnyPaintDevice) {
+  QImage img(5, 5, QImage::Format_RGB32);
+  img.fill(Qt::white);
+  {
+    TCanvas c(&img);
+    c.Brush()->SetColor(clRed);
+    c.FillRect(Rect(0, 0, 2, 2));
+  }
+  EXPECT_EQ(img.pixel(1, 1), qRgb(255, 0, 0));
+  QPainter p(&img);
+  TCanvas c;
+  c.AttachPainter(&p);
+  c.Brush()->SetColor(clBlue);
+  c.FillRect(Rect(3, 3, 5, 5));
+  c.Detach();
+  p.end();
+  EXPECT_EQ(img.pixel(4, 4), qRgb(0, 0, 255));
+}
+
+TEST(Bitmaps, ResizingKeepsTheTopLeftAndFillsWhite) {
+  auto b = White(2, 2);
+  b->Canvas()->SetPixels(1, 1, clRed);
+  b->SetSize(4, 3);
+  EXPECT_EQ(b->Canvas()->Pixels(1, 1), clRed);
+  EXPECT_EQ(b->Canvas()->Pixels(3, 2), clWhite);
+  b->SetWidth(1);
+  EXPECT_EQ(b->Width(), 1);
+  EXPECT_EQ(b->Height(), 3);
+}
+
+TEST(Bitmaps, PixelFormatsConvert) {
+  auto b = White(4, 4);
+  b->Canvas()->SetPixels(0, 0, clRed);
+  b->SetPixelFormat(pf8bit);
+  EXPECT_EQ(b->ColorTable().size(), 256u);
+  EXPECT_EQ(b->Canvas()->Pixels(0, 0), clRed);
+  b->SetPixelFormat(pf1bit);
+  EXPECT_EQ(b->ColorTable().size(), 2u);
+  EXPECT_EQ(b->Canvas()->Pixels(3, 3), clWhite);
+  b->SetPixelFormat(pf24bit);
+  EXPECT_EQ(b->Canvas()->Pixels(3, 3), clWhite);
+  EXPECT_THROW(b->SetPixelFormat(pfCustom), EInvalidGraphic);
+  EXPECT_THROW(b->ScanLine(4), EInvalidGraphicOperation);
+}
+
+TEST(Bitmaps, TransparentColourIsTheBottomLeftPixelByDefault) {
+  auto b = White(3, 3);
+  b->Canvas()->SetPixels(0, 2, clFuchsia);
+  EXPECT_EQ(b->TransparentColor(), clFuchsia);
+  b->SetTransparent(true);
+  QImage img = b->ToImage();
+  EXPECT_EQ(qAlpha(img.pixel(0, 2)), 0);
+  EXPECT_EQ(qAlpha(img.pixel(1, 1)), 255);
+  b->SetTransparentColor(clWhite);
+  EXPECT_EQ(qAlpha(b->ToImage().pixel(1, 1)), 0);
+}
+
+class DeviceBitmaps : public GraphicsMachine {};
+
+TEST_F(DeviceBitmaps, ADeviceBitmapIsWrittenAtTheDisplaysDepth) {
+  for (auto [bits, written] : {std::pair{8, 8}, std::pair{16, 16}, std::pair{24, 24}}) {
+    SetDisplayBits(bits);
+    TBitmap b;
+    EXPECT_EQ(b.PixelFormat(), pfDevice);
+    b.SetSize(320, 400);
+    b.Canvas()->Brush()->SetColor(clRed);
+    b.Canvas()->FillRect(Rect(0, 0, 320, 400));
+    Bytes file = b.SaveToBytes();
+    EXPECT_EQ(Get16(file, 28), uint32_t(written)) << bits;
+    TBitmap back;
+    back.LoadFromBytes(file.data(), file.size());
+    EXPECT_EQ(back.Canvas()->Pixels(10, 10), clRed) << bits;
+    EXPECT_EQ(GetDeviceCaps(b.Canvas()->Handle(), BITSPIXEL), bits);
+  }
+}
+
+TEST_F(DeviceBitmaps, APaletteBitmapGivesItsPalette) {
+  auto b = White(2, 2, pf8bit);
+  HPALETTE p = b->Palette();
+  ASSERT_NE(p, nullptr);
+  PALETTEENTRY e[256];
+  EXPECT_EQ(GetPaletteEntries(p, 0, 256, e), 256u);
+  EXPECT_EQ(e[255].peRed, 255);
+  auto t = White(2, 2);
+  EXPECT_EQ(t->Palette(), nullptr);
+}
+
+}  // namespace
