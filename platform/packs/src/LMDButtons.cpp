@@ -225,7 +225,13 @@ void TLMD3DShapeLabelButton::Paint() {
       p.drawText(tr.translated(1, 1), flags, qtext);
       p.setPen(QColor(128, 128, 128));
     } else {
-      p.setPen(Q(Font()->Color()));
+      // A raised caption: a soft halo in the opposite brightness keeps it readable on a
+      // busy skin.
+      QColor text = Q(Font()->Color());
+      QColor halo = text.lightness() < 128 ? QColor(255, 244, 200, 110) : QColor(0, 0, 0, 140);
+      p.setPen(halo);
+      p.drawText(tr.translated(1, 1), flags, qtext);
+      p.setPen(text);
     }
     p.drawText(tr, flags, qtext);
   }

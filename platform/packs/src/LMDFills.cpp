@@ -26,6 +26,8 @@ Qt::BrushStyle QtBrush(TBrushStyle s) {
 
 TLMDPanelFill::TLMDPanelFill(TComponent *AOwner) : TCustomControl(AOwner), fill_(std::make_unique<TBitmap>()) {
   SetBounds(Left(), Top(), 185, 41);
+  // The panel paints its own fill; with a clear brush the parent must show through.
+  if (Widget()) Widget()->setAutoFillBackground(false);
 }
 
 TLMDPanelFill::~TLMDPanelFill() = default;

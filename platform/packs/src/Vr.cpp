@@ -10,6 +10,7 @@ using namespace packs::detail;
 TVrBlotter::TVrBlotter(TComponent *AOwner) : TCustomControl(AOwner) {
   SetColor(clBlack);
   SetBounds(Left(), Top(), 126, 85);
+  if (Widget()) Widget()->setAutoFillBackground(false);
 }
 
 void TVrBlotter::SetPalette(const TVrPalette &p) {

@@ -156,6 +156,10 @@ TEST_F(PacksTest, LinkSizesToItsCaption) {
 
 TEST_F(PacksTest, PanelFillWithClearBrushLetsTheParentShow) {
   form_->SetColor(clRed);
+  auto *clear = Put<TLMDPanelFill>(form_.get(), 200, 10, 100, 60);
+  clear->SetFillStyle(lfsBrush);
+  clear->SetBrushStyle(bsClear);
+  clear->SetBevelOuter(bvNone);
   auto *panel = Put<TLMDPanelFill>(form_.get(), 10, 10, 100, 60);
   panel->SetBevelOuter(bvNone);
   panel->SetColor(clBlack);
@@ -167,6 +171,7 @@ TEST_F(PacksTest, PanelFillWithClearBrushLetsTheParentShow) {
   form_->Show();
   auto at = [&](int x, int y) { return ColorOf(form_->Widget()->grab().toImage().pixel(x, y)); };
   EXPECT_EQ(at(60, 40), clBlue) << "bitmap fill";
+  EXPECT_EQ(at(250, 40), clRed) << "a clear panel that never had a colour set";
   panel->SetFillStyle(lfsBrush);
   EXPECT_EQ(at(60, 40), clBlack) << "solid brush in the colour";
   panel->SetBrushStyle(bsClear);
