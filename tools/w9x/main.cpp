@@ -60,6 +60,13 @@ int main(int argc, char **argv) {
       w9x::setup::Log log;
       w9x::setup::MachineOptions mo;
       mo.colors = colors;
+      auto missing = w9x::setup::MissingPrograms(w9x::setup::InstallOptions{});
+      if (!missing.empty()) {
+        std::string text = "cannot install: not built yet:";
+        for (const auto &s : missing) text += "\n  " + s;
+        text += "\nbuild them first; nothing was changed";
+        throw w9x::Error(text);
+      }
       try {
         w9x::setup::CreateMachine(root, mo, &log);
         w9x::setup::Install(root, w9x::setup::InstallOptions{}, &log);

@@ -25,6 +25,11 @@ bool EqualNoCase(std::string_view a, std::string_view b) {
   return true;
 }
 
+struct ProgramFile {
+  std::string name;
+  fs::path from;
+};
+
 void Say(Log *log, std::string line) {
   if (log) log->push_back(std::move(line));
 }
@@ -146,6 +151,53 @@ fs::path EnvPath(const char *name, const fs::path &fallback) {
   return v && *v ? fs::path(v) : fallback;
 }
 
+std::vector<ProgramFile> ProgramFiles(const InstallOptions &options, Log *log) {
+  std::vector<ProgramFile> items = {
+      {"Tessivar.exe", options.buildDir / "bin" / "Tessivar"},
+      {"Uninstall.exe", options.buildDir / "bin" / "Uninstall"},
+      {"mpegdll.dll", options.buildDir / "platform" / "mpegdll" / "mpegdll.dll"},
+      {"libw9xwin.so", options.buildDir / "platform" / "win" / "libw9xwin.so"},
+  };
+  for (const auto &[name, from] : options.programs) {
+    bool replaced = false;
+    for (auto &item : items)
+      if (EqualNoCase(item.name, name)) {
+        item.from = from;
+        replaced = true;
+      }
+    if (!replaced) items.push_back({name, from});
+  }
+  std::error_code ec;
+  fs::path standIn = options.buildDir / "bin" / "w9x_testprog";
+  for (auto &item : items) {
+    if (fs::is_regular_file(item.from, ec)) continue;
+    if (options.standInForMissing && item.name != "libw9xwin.so" && fs::is_regular_file(standIn, ec)) {
+      Say(log, item.name + " is not built: w9x_testprog stands in");
+      item.from = standIn;
+    }
+  }
+  return items;
+}
+
+std::string MissingText(const InstallOptions &options, const std::vector<std::string> &missing) {
+  std::string text = "cannot install: not built yet:";
+  for (const auto &s : missing) text += "\n  " + s;
+  text += "\nbuild them first (cmake --build " + options.buildDir.string() + "); nothing was installed";
+  return text;
+}
+
+}  // namespace
+
+std::vector<std::string> MissingPrograms(const InstallOptions &options) {
+  std::vector<std::string> missing;
+  std::error_code ec;
+  for (const auto &item : ProgramFiles(options, nullptr))
+    if (!fs::is_regular_file(item.from, ec)) missing.push_back(item.name + " (" + item.from.string() + ")");
+  return missing;
+}
+
+namespace {
+
 }  // namespace
 
 fs::path InstallOptions::DefaultBuildDir() {
@@ -218,49 +270,15 @@ void Install(const fs::path &root, const InstallOptions &options, Log *log) {
   Machine &m = Machine::Current();
   CheckHives();
 
-  // Every program file is found before anything is changed.
-  struct Item {
-    std::string name;
-    fs::path from;
-  };
-  std::vector<Item> items = {
-      {"Tessivar.exe", options.buildDir / "bin" / "Tessivar"},
-      {"Uninstall.exe", options.buildDir / "bin" / "Uninstall"},
-      {"mpegdll.dll", options.buildDir / "platform" / "mpegdll" / "mpegdll.dll"},
-      {"libw9xwin.so", options.buildDir / "platform" / "win" / "libw9xwin.so"},
-  };
-  for (const auto &[name, from] : options.programs) {
-    bool replaced = false;
-    for (auto &item : items)
-      if (EqualNoCase(item.name, name)) {
-        item.from = from;
-        replaced = true;
-      }
-    if (!replaced) items.push_back({name, from});
-  }
-  std::error_code ec;
-  fs::path standIn = options.buildDir / "bin" / "w9x_testprog";
-  std::vector<std::string> missing;
-  for (auto &item : items) {
-    if (fs::is_regular_file(item.from, ec)) continue;
-    if (options.standInForMissing && item.name != "libw9xwin.so" && fs::is_regular_file(standIn, ec)) {
-      Say(log, item.name + " is not built: w9x_testprog stands in");
-      item.from = standIn;
-      continue;
-    }
-    missing.push_back(item.name + " (" + item.from.string() + ")");
-  }
-  if (!missing.empty()) {
-    std::string text = "cannot install: not built yet:";
-    for (const auto &s : missing) text += "\n  " + s;
-    text += "\nbuild them first (cmake --build " + options.buildDir.string() + "); nothing was installed";
-    throw Error(text);
-  }
+  std::vector<ProgramFile> items = ProgramFiles(options, log);
+  std::vector<std::string> missing = MissingPrograms(options);
+  if (!missing.empty()) throw Error(MissingText(options, missing));
   auto programs = RegReadString(HKEY_CURRENT_USER, kShellFoldersKey, "Programs");
   if (!programs || programs->empty())
     throw Error("the machine at " + m.Root().string() +
                 " has no Start-menu folder (HKEY_CURRENT_USER Shell Folders \"Programs\"); run w9x setup");
 
+  std::error_code ec;
   const std::string dir = kInstallDir;
   MakeFolder(dir, log);
   for (const auto &item : items) CopyProgram(item.from, dir + "\\" + item.name, log);

@@ -47,6 +47,9 @@ struct InstallOptions {
 // The installation folder of the system, as Windows names it.
 inline constexpr char kInstallDir[] = "C:\\Program Files\\Kestrove\\Vendrasil";
 
+// The programs of options that are neither built nor given, as "name (host path)".
+std::vector<std::string> MissingPrograms(const InstallOptions &options);
+
 // Installs or updates the system in the machine at root: program files (copied, with the
 // layer's library beside them), first config.ini and Listfiles.ini (kept when present), the
 // maker's key, the Add/Remove Programs entry and the Start-menu shortcuts. A missing program
