@@ -107,8 +107,21 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "assetgen: %s\n", e.what());
         return 1;
     }
-    if (!preview.empty())
+    if (!preview.empty()) {
         WriteSheet();
+        // The splash as the program shows it: the logo laid over it, its key colour clear.
+        QImage splash(QString::fromStdString(preview + "/splash.png"));
+        QImage logo = QImage(QString::fromStdString(preview + "/logo.png")).convertToFormat(QImage::Format_ARGB32);
+        QRgb key = logo.pixel(0, logo.height() - 1);
+        for (int y = 0; y < logo.height(); ++y)
+            for (int x = 0; x < logo.width(); ++x)
+                if (logo.pixel(x, y) == key)
+                    logo.setPixel(x, y, 0);
+        QPainter p(&splash);
+        p.drawImage(141, 13, logo);
+        p.end();
+        splash.save(QString::fromStdString(preview + "/splash_with_logo.png"));
+    }
     std::printf("pictures written to %s\n", out.c_str());
     return 0;
 }

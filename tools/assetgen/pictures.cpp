@@ -196,8 +196,8 @@ QImage Splash(int width, int height)
     p.setPen(QPen(QColor(230, 180, 70, 150), 1));
     p.drawLine(QPointF(120, 290.5), QPointF(width - 120, 290.5));
     QFont version("Liberation Sans", 12, QFont::Bold);
-    version.setPixelSize(15);
-    ShadowText(p, QRectF(0, 284, width - 24, 24), Qt::AlignRight, "V.4.0", version, QColor(250, 226, 150), 2);
+    version.setPixelSize(17);
+    ShadowText(p, QRectF(0, 284, width - 24, 24), Qt::AlignRight, "V.4.0", version, QColor(255, 238, 176), 2);
     return img;
 }
 
