@@ -143,19 +143,36 @@ std::mutex g_mutex;
 std::unordered_map<std::string, CacheEntry> g_cache;
 
 // The parsed file, re-read when the file on disk is not the one parsed. Caller holds g_mutex.
-std::shared_ptr<Doc> Load(const fs::path &file) {
-  FileIdentity id = Identify(file);
+// Reads an open file from its start.
+std::string ReadFd(int fd, const fs::path &file) {
+  std::string data;
+  char buf[65536];
+  for (off_t off = 0;;) {
+    ssize_t n = ::pread(fd, buf, sizeof buf, off);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) throw CodedError(ErrnoToWin(errno), "cannot read " + file.string() + ": " + std::strerror(errno));
+    if (n == 0) break;
+    data.append(buf, static_cast<size_t>(n));
+    off += n;
+  }
+  return data;
+}
+
+// The parsed file, re-read when the file on disk is not the one parsed. With an
+// open descriptor of the file, that very file is the one checked and read.
+// Caller holds g_mutex.
+std::shared_ptr<Doc> Load(const fs::path &file, int fd = -1) {
+  FileIdentity id = fd >= 0 ? IdentifyFd(fd) : Identify(file);
   auto &entry = g_cache[file.string()];
   if (entry.doc && entry.id == id) return entry.doc;
   entry.doc.reset();
   if (!id.exists) {
     entry.doc = Parse({});
   } else {
-    std::error_code ec;
-    if (fs::is_directory(file, ec)) throw w9x::Error("cannot read " + file.string() + ": is a folder");
-    std::string data = ReadWholeFile(file);
+    if (S_ISDIR(id.mode)) throw w9x::Error("cannot read " + file.string() + ": is a folder");
+    std::string data = fd >= 0 ? ReadFd(fd, file) : ReadWholeFile(file);
     // The file may have changed between stat and read; identify what was read.
-    FileIdentity after = Identify(file);
+    FileIdentity after = fd >= 0 ? IdentifyFd(fd) : Identify(file);
     entry.doc = Parse(data);
     id = (after.size == static_cast<off_t>(data.size())) ? after : FileIdentity{};
   }
@@ -233,29 +250,34 @@ bool ChangeWrite(Doc &doc, std::string_view section, std::optional<std::string_v
   return true;
 }
 
-// Appends bytes to the file if it is still the one parsed; false when it is not.
-bool TryAppend(const fs::path &file, const FileIdentity &expected, std::string_view bytes,
-               FileIdentity &now) {
-  int fd = ::open(file.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
-  if (fd < 0) return false;
-  if (!(IdentifyFd(fd) == expected)) {
-    ::close(fd);
-    return false;
-  }
+// Appends bytes with one write() through fd (opened O_APPEND); a short write is
+// cut back so that the file stays as it was.
+FileIdentity AppendFd(int fd, const fs::path &file, off_t oldSize, std::string_view bytes) {
   ssize_t n;
   do {
     n = ::write(fd, bytes.data(), bytes.size());
   } while (n < 0 && errno == EINTR);
   if (n != static_cast<ssize_t>(bytes.size())) {
     int e = n < 0 ? errno : ENOSPC;
-    if (n > 0 && ::ftruncate(fd, expected.size) != 0) { /* reported below */ }
-    ::close(fd);
+    if (n > 0 && ::ftruncate(fd, oldSize) != 0) e = errno;
     throw CodedError(ErrnoToWin(e), "cannot write " + file.string() + ": " + std::strerror(e));
   }
-  now = IdentifyFd(fd);
-  ::close(fd);
-  return true;
+  return IdentifyFd(fd);
 }
+
+class Fd {
+ public:
+  explicit Fd(int fd) : fd_(fd) {}
+  ~Fd() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  Fd(const Fd &) = delete;
+  Fd &operator=(const Fd &) = delete;
+  int get() const { return fd_; }
+
+ private:
+  int fd_;
+};
 
 void Apply(const fs::path &file, std::string_view section, std::optional<std::string_view> key,
            std::optional<std::string_view> value) {
@@ -266,46 +288,60 @@ void Apply(const fs::path &file, std::string_view section, std::optional<std::st
   if (key && Trim(*key).empty())
     throw CodedError(ERROR_INVALID_PARAMETER, "cannot write " + file.string() + ": empty key name");
   std::lock_guard lock(g_mutex);
-  for (int attempt = 0; attempt < 3; ++attempt) {
-    std::shared_ptr<Doc> doc = Load(file);
-    FileIdentity id = g_cache[file.string()].id;
-    if (id.exists && !(id.mode & S_IWUSR))
-      throw CodedError(ERROR_ACCESS_DENIED, "cannot write " + file.string() + ": the file is read-only");
-    std::string append;
-    bool changed;
-    try {
-      changed = ChangeWrite(*doc, section, key, value, append);
-    } catch (...) {
-      Forget(file);
-      throw;
-    }
-    if (!changed) return;
-    try {
-      if (!append.empty() && id.exists) {
-        FileIdentity now;
-        if (!TryAppend(file, id, append, now)) {
-          Forget(file);  // another writer came first: redo on its file
-          continue;
-        }
-        doc->bytes += append.size();
-        g_cache[file.string()].id = now;
-        return;
-      }
-      std::string data = Serialize(*doc);
-      AtomicReplace(file, data);
-      doc->crlfOnly = true;
-      doc->endsWithNewline = true;
-      doc->bytes = data.size();
-      FileIdentity now = Identify(file);
-      g_cache[file.string()].id = now.size == static_cast<off_t>(data.size()) ? now : FileIdentity{};
-      return;
-    } catch (...) {
-      Forget(file);
-      throw;
-    }
+  // The file is opened first: a change that only appends then goes through this
+  // very descriptor, so it lands on the file that was checked.
+  Fd fd(::open(file.c_str(), O_RDWR | O_APPEND | O_CLOEXEC));
+  const int openErr = errno;
+  std::shared_ptr<Doc> doc;
+  FileIdentity id;
+  try {
+    doc = Load(file, fd.get());
+    id = g_cache[file.string()].id;
+  } catch (...) {
+    Forget(file);
+    throw;
   }
-  throw w9x::Error("cannot write " + file.string() + ": the file keeps changing");
+  if (fd.get() < 0) {
+    FileIdentity now = Identify(file);
+    if (now.exists && !(now.mode & S_IWUSR))
+      throw CodedError(ERROR_ACCESS_DENIED, "cannot write " + file.string() + ": the file is read-only");
+    if (now.exists) {
+      Forget(file);
+      throw CodedError(ErrnoToWin(openErr), "cannot write " + file.string() + ": " + std::strerror(openErr));
+    }
+  } else if (!(id.mode & S_IWUSR)) {
+    throw CodedError(ERROR_ACCESS_DENIED, "cannot write " + file.string() + ": the file is read-only");
+  }
+  std::string append;
+  bool changed;
+  try {
+    changed = ChangeWrite(*doc, section, key, value, append);
+  } catch (...) {
+    Forget(file);
+    throw;
+  }
+  if (!changed) return;
+  try {
+    if (!append.empty() && fd.get() >= 0 && id.exists) {
+      FileIdentity now = AppendFd(fd.get(), file, id.size, append);
+      doc->bytes += append.size();
+      g_cache[file.string()].id = now.size == id.size + static_cast<off_t>(append.size()) ? now : FileIdentity{};
+      return;
+    }
+    std::string data = Serialize(*doc);
+    AtomicReplace(file, data);
+    doc->crlfOnly = true;
+    doc->endsWithNewline = true;
+    doc->bytes = data.size();
+    FileIdentity now = Identify(file);
+    g_cache[file.string()].id = now.size == static_cast<off_t>(data.size()) ? now : FileIdentity{};
+    return;
+  } catch (...) {
+    Forget(file);
+    throw;
+  }
 }
+
 
 // The host file a profile function names: a bare file name lies in the Windows folder.
 std::optional<fs::path> IniHost(LPCSTR name) {

@@ -256,8 +256,9 @@ bool ResolveHost(const WinPath &p, HostPath &out, DWORD &err) {
   }
   std::error_code ec;
   fs::path canonRoot = CanonicalRoot(*root);
+  // A missing root shows in the first name's lookup; only the root itself needs a look.
   struct stat rootStat {};
-  if (::stat(canonRoot.c_str(), &rootStat) != 0 || !S_ISDIR(rootStat.st_mode)) {
+  if (p.parts.empty() && (::stat(canonRoot.c_str(), &rootStat) != 0 || !S_ISDIR(rootStat.st_mode))) {
     err = ERROR_PATH_NOT_FOUND;
     return false;
   }
@@ -296,6 +297,11 @@ bool ResolveHost(const WinPath &p, HostPath &out, DWORD &err) {
           }
       }
       if (!found.empty() && ::lstat((h.host / found).c_str(), &st) != 0) found.clear();
+    }
+    if (found.empty() && i == 0 &&
+        (::stat(canonRoot.c_str(), &rootStat) != 0 || !S_ISDIR(rootStat.st_mode))) {
+      err = ERROR_PATH_NOT_FOUND;  // the drive's folder is gone
+      return false;
     }
     if (found.empty()) {
       h.exists = false;

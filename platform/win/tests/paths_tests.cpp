@@ -86,6 +86,17 @@ INSTANTIATE_TEST_SUITE_P(Refused, PathRefusedTest,
                                            RefusedCase{"C:\\WINDOWS\\*.ini", ERROR_INVALID_NAME},
                                            RefusedCase{"", ERROR_PATH_NOT_FOUND}));
 
+TEST_F(PathsTest, DriveWhoseFolderIsGone) {
+  w9x::Machine::Current().SetDrive('D', dir_ / "gone");
+  for (const char *p : {"D:\\", "D:\\file.txt", "D:\\dir\\file.txt"}) {
+    SetLastError(0);
+    EXPECT_FALSE(w9x::ToHost(p).has_value()) << p;
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_PATH_NOT_FOUND)) << p;
+  }
+  EXPECT_FALSE(WritePrivateProfileStringA("S", "k", "v", "D:\\x.ini"));
+  EXPECT_FALSE(fs::exists(dir_ / "gone"));
+}
+
 TEST_F(PathsTest, ParentOfTheRootStaysAtTheRoot) {
   auto h = w9x::ToHost("C:\\..\\..\\..\\etc\\passwd");
   ASSERT_TRUE(h);
