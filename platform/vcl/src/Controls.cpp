@@ -301,6 +301,8 @@ TControl::~TControl() {
 void TControl::SetWidget(QWidget *w) {
   widget_ = w;
   SetControlOf(w, this);
+  // Windows reports every mouse move, pressed or not.
+  w->setMouseTracking(true);
   bridge_ = std::make_unique<ControlBridge>(this);
   bridge_->Watch(w);
   // Qt frees a widget with its parent widget; the control then has none.
@@ -319,6 +321,7 @@ void TControl::SetWidget(QWidget *w) {
 }
 
 void TControl::WatchInput(QWidget *w) {
+  w->setMouseTracking(true);
   if (bridge_) bridge_->Watch(w);
 }
 
@@ -629,7 +632,14 @@ bool TControl::DoContextPopup(int X, int Y) {
 TWinControl::TWinControl(TComponent *AOwner) : TControl(AOwner) {}
 
 TWinControl::~TWinControl() {
-  for (TControl *c : controls_) c->parent_ = nullptr;
+  // The children outlive this window: their widgets leave it before Qt would free them with it.
+  for (TControl *c : controls_) {
+    c->parent_ = nullptr;
+    if (c->widget_) {
+      c->widget_->hide();
+      c->widget_->setParent(nullptr);
+    }
+  }
   controls_.clear();
   if (handle_) w9x::UnregisterTopLevelWindow(handle_);
 }

@@ -367,7 +367,8 @@ void TCustomForm::Hide() { SetVisible(false); }
 
 void TCustomForm::BringToFront() {
   if (QWidget *w = Widget(); w && w->isVisible()) {
-    w->raise();
+    // The offscreen platform has no stacking order to change.
+    if (QGuiApplication::platformName() != "offscreen") w->raise();
     w->activateWindow();
   }
 }

@@ -99,7 +99,7 @@ void UserKey(TWinControl *c, Word key, TShiftState shift) {
 void UserType(TWinControl *c, const String &text) {
   for (char ch : text) {
     char k = ch;
-    if (!DeliverChar(c, k)) continue;
+    if (DeliverChar(c, k)) continue;  // a handler swallowed it
     if (auto *e = dynamic_cast<TCustomEdit *>(c))
       e->UserTypeChar(k);
     else if (auto *cb = dynamic_cast<TCustomComboBox *>(c))
@@ -107,16 +107,16 @@ void UserType(TWinControl *c, const String &text) {
   }
 }
 
-void UserSelect(TListBox *lb, int index, TShiftState shift) { lb->UserSelect(index, shift); }
+void UserSelect(TCustomListBox *lb, int index, TShiftState shift) { lb->UserSelect(index, shift); }
 
-void UserDblClickItem(TListBox *lb, int index) {
+void UserDblClickItem(TCustomListBox *lb, int index) {
   lb->UserSelect(index, {});
   lb->DblClick();
 }
 
-void UserKeySelect(TListBox *lb, int index) { lb->UserKeySelect(index); }
+void UserKeySelect(TCustomListBox *lb, int index) { lb->UserKeySelect(index); }
 
-void UserChoose(TComboBox *cb, int index) { cb->UserChoose(index); }
+void UserChoose(TCustomComboBox *cb, int index) { cb->UserChoose(index); }
 
 void UserChooseMenuItem(TMenuItem *item) {
   if (item && item->Enabled() && item->Visible() && !item->IsLine()) item->Click();

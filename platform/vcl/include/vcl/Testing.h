@@ -9,8 +9,8 @@
 #include "vcl/Dialogs.h"
 
 class TCustomForm;
-class TListBox;
-class TComboBox;
+class TCustomListBox;
+class TCustomComboBox;
 class TCustomEdit;
 class TCheckBox;
 class TRadioButton;
@@ -88,11 +88,11 @@ void UserKey(TWinControl *c, Word key, TShiftState shift = {});
 // Types text into an edit or an editable combo box, character by character.
 void UserType(TWinControl *c, const String &text);
 // A click on a list entry (shift / ctrl for extended selection).
-void UserSelect(TListBox *lb, int index, TShiftState shift = {});
-void UserDblClickItem(TListBox *lb, int index);
+void UserSelect(TCustomListBox *lb, int index, TShiftState shift = {});
+void UserDblClickItem(TCustomListBox *lb, int index);
 // Moves the list's caret with the keyboard to index.
-void UserKeySelect(TListBox *lb, int index);
-void UserChoose(TComboBox *cb, int index);
+void UserKeySelect(TCustomListBox *lb, int index);
+void UserChoose(TCustomComboBox *cb, int index);
 void UserSelectNode(TTreeView *tv, TTreeNode *node);
 // Chooses an item of a pop-up menu that is open (or would be).
 void UserChooseMenuItem(TMenuItem *item);

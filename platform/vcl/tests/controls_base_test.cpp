@@ -1,0 +1,260 @@
+// Controls: stored flags, alignment, clicks from code and from the user, mouse events,
+// pop-up menus on right clicks, fonts handed down, window handles.
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "support/forms_fixture.h"
+#include "vcl/ExtCtrls.h"
+#include "vcl/Menus.h"
+#include "vcl/StdCtrls.h"
+
+namespace {
+
+using ControlsTest = FormsTest;
+
+TEST_F(ControlsTest, VisibleIsTheControlsOwnFlag) {
+  TForm *f = new TForm(Application);
+  TPanel *p = new TPanel(f);
+  p->SetParent(f);
+  TButton *b = new TButton(f);
+  b->SetParent(p);
+  p->SetVisible(false);
+  EXPECT_TRUE(b->Visible());
+  EXPECT_FALSE(b->Showing());
+  b->SetVisible(false);
+  p->SetVisible(true);
+  EXPECT_FALSE(b->Visible());
+  b->SetEnabled(false);
+  EXPECT_FALSE(b->Enabled());
+  EXPECT_TRUE(p->Enabled());
+}
+
+TEST_F(ControlsTest, ClickFromCodeRunsTheHandlerOnlyAndUserClicksToo) {
+  TForm *f = new TForm(Application);
+  TButton *b = new TButton(f);
+  b->SetParent(f);
+  int clicks = 0, downs = 0;
+  b->OnClick = [&](TObject *s) {
+    EXPECT_EQ(s, b);
+    ++clicks;
+  };
+  b->OnMouseDown = [&](TObject *, TMouseButton, TShiftState, int, int) { ++downs; };
+  b->Click();
+  EXPECT_EQ(clicks, 1);
+  EXPECT_EQ(downs, 0);  // nothing was pressed
+  VclTest::UserClick(b);
+  EXPECT_EQ(clicks, 2);
+  EXPECT_EQ(downs, 1);
+  b->SetEnabled(false);
+  VclTest::UserClick(b);
+  EXPECT_EQ(clicks, 2);
+}
+
+TEST_F(ControlsTest, UserClickOnAPaintedControlAndDoubleClick) {
+  TForm *f = new TForm(Application);
+  TImage *img = new TImage(f);
+  img->SetParent(f);
+  std::vector<std::string> seen;
+  img->OnClick = [&](TObject *) { seen.push_back("click"); };
+  img->OnDblClick = [&](TObject *) { seen.push_back("dbl"); };
+  img->OnMouseDown = [&](TObject *, TMouseButton b, TShiftState s, int x, int y) {
+    seen.push_back("down " + std::to_string(x) + "," + std::to_string(y) + (s.Contains(ssDouble) ? " double" : ""));
+  };
+  img->OnMouseUp = [&](TObject *, TMouseButton, TShiftState, int, int) { seen.push_back("up"); };
+  VclTest::UserDblClick(img, 5, 7);
+  EXPECT_EQ(seen, (std::vector<std::string>{"down 5,7", "click", "up", "dbl", "down 5,7 double", "up"}));
+}
+
+TEST_F(ControlsTest, MouseMoveAndRightButton) {
+  TForm *f = new TForm(Application);
+  TPanel *p = new TPanel(f);
+  p->SetParent(f);
+  TMouseButton got = mbLeft;
+  int mx = -1, my = -1;
+  p->OnMouseDown = [&](TObject *, TMouseButton b, TShiftState, int, int) { got = b; };
+  p->OnMouseMove = [&](TObject *, TShiftState, int x, int y) {
+    mx = x;
+    my = y;
+  };
+  int clicks = 0;
+  p->OnClick = [&](TObject *) { ++clicks; };
+  VclTest::UserMouseDown(p, mbRight, {}, 3, 4);
+  VclTest::UserMouseUp(p, mbRight, {}, 3, 4);
+  EXPECT_EQ(got, mbRight);
+  EXPECT_EQ(clicks, 0);  // only the left button clicks
+  VclTest::UserMouseMove(p, {}, 10, 12);
+  EXPECT_EQ(mx, 10);
+  EXPECT_EQ(my, 12);
+}
+
+TEST_F(ControlsTest, RightClickOpensThePopupMenuAfterItsOnPopup) {
+  TForm *f = new TForm(Application);
+  TListBox *lb = new TListBox(f);
+  lb->SetParent(f);
+  TPopupMenu *menu = new TPopupMenu(f);
+  TMenuItem *item = new TMenuItem(f);
+  item->SetCaption("&Add");
+  menu->Items()->Add(item);
+  lb->SetPopupMenu(menu);
+  int popups = 0;
+  menu->OnPopup = [&](TObject *s) {
+    EXPECT_EQ(s, menu);
+    EXPECT_EQ(menu->PopupComponent(), lb);
+    ++popups;
+  };
+  VclTest::UserRightClick(lb, 4, 4);
+  EXPECT_EQ(popups, 1);
+  menu->SetAutoPopup(false);
+  VclTest::UserRightClick(lb, 4, 4);
+  EXPECT_EQ(popups, 1);
+}
+
+TEST_F(ControlsTest, AlignLaysOutTopBottomLeftRightClient) {
+  TForm *f = new TForm(Application);
+  f->SetBorderStyle(bsNone);
+  f->SetClientWidth(200);
+  f->SetClientHeight(100);
+  struct Case {
+    TAlign align;
+    int size;
+    TRect expected;
+  } cases[] = {
+      {alTop, 10, Rect(0, 0, 200, 10)},
+      {alBottom, 20, Rect(0, 80, 200, 100)},
+      {alLeft, 30, Rect(0, 10, 30, 80)},
+      {alRight, 40, Rect(160, 10, 200, 80)},
+      {alClient, 0, Rect(30, 10, 160, 80)},
+  };
+  std::vector<TPanel *> panels;
+  for (const Case &c : cases) {
+    TPanel *p = new TPanel(f);
+    p->SetParent(f);
+    p->SetBounds(0, 0, c.size, c.size);
+    p->SetAlign(c.align);
+    panels.push_back(p);
+  }
+  for (size_t i = 0; i < panels.size(); ++i) EXPECT_EQ(panels[i]->BoundsRect(), cases[i].expected) << i;
+  // Resizing the parent lays them out again.
+  f->SetClientWidth(300);
+  EXPECT_EQ(panels[4]->BoundsRect(), Rect(30, 10, 260, 80));
+  // A hidden aligned control gives up its room.
+  panels[0]->SetVisible(false);
+  EXPECT_EQ(panels[2]->Top(), 0);
+}
+
+TEST_F(ControlsTest, OnResizeRunsWhenTheSizeChanges) {
+  TForm *f = new TForm(Application);
+  TPanel *p = new TPanel(f);
+  p->SetParent(f);
+  int resizes = 0;
+  p->OnResize = [&](TObject *) { ++resizes; };
+  p->SetBounds(1, 1, 50, 50);
+  p->SetLeft(5);
+  EXPECT_EQ(resizes, 1);
+}
+
+TEST_F(ControlsTest, ParentFontIsHandedDownUntilAControlSetsItsOwn) {
+  TForm *f = new TForm(Application);
+  TLabel *a = new TLabel(f);
+  a->SetParent(f);
+  TLabel *b = new TLabel(f);
+  b->SetParent(f);
+  f->Font()->SetName("Arial");
+  f->Font()->SetColor(clYellow);
+  EXPECT_EQ(a->Font()->Name(), "Arial");
+  EXPECT_EQ(a->Font()->Color(), clYellow);
+  b->Font()->SetColor(clRed);
+  EXPECT_FALSE(b->ParentFont());
+  f->Font()->SetColor(clBlue);
+  EXPECT_EQ(a->Font()->Color(), clBlue);
+  EXPECT_EQ(b->Font()->Color(), clRed);
+}
+
+TEST_F(ControlsTest, ParentColorAndShowHint) {
+  TForm *f = new TForm(Application);
+  TPanel *p = new TPanel(f);
+  p->SetParent(f);
+  TLabel *l = new TLabel(f);
+  l->SetParent(p);
+  p->SetColor(clBlack);
+  EXPECT_EQ(l->Color(), clBlack);  // labels take their parent's colour
+  f->SetShowHint(true);
+  l->SetHint("Select Drive");
+  EXPECT_TRUE(l->ShowHint());
+  l->SetShowHint(false);
+  EXPECT_FALSE(l->ShowHint());
+}
+
+TEST_F(ControlsTest, HandlesAreUniqueAndMadeOnDemand) {
+  TForm *f = new TForm(Application);
+  TPanel *a = new TPanel(f);
+  a->SetParent(f);
+  TPanel *b = new TPanel(f);
+  b->SetParent(f);
+  EXPECT_FALSE(a->HandleAllocated());
+  std::set<HWND> handles{f->Handle(), a->Handle(), b->Handle()};
+  EXPECT_EQ(handles.size(), 3u);
+  EXPECT_TRUE(a->HandleAllocated());
+  EXPECT_EQ(a->Handle(), a->Handle());
+  EXPECT_TRUE(IsWindow(a->Handle()));
+}
+
+TEST_F(ControlsTest, ControlsListAndTabOrder) {
+  TForm *f = new TForm(Application);
+  TButton *a = new TButton(f);
+  a->SetParent(f);
+  TLabel *l = new TLabel(f);
+  l->SetParent(f);
+  TButton *b = new TButton(f);
+  b->SetParent(f);
+  EXPECT_EQ(f->ControlCount(), 3);
+  EXPECT_EQ(f->Controls(1), l);
+  EXPECT_EQ(a->TabOrder(), 0);
+  EXPECT_EQ(b->TabOrder(), 1);
+  b->SetTabOrder(0);
+  EXPECT_EQ(b->TabOrder(), 0);
+  EXPECT_EQ(a->TabOrder(), 1);
+  try {
+    f->Controls(7);
+    FAIL();
+  } catch (const EListError &e) {
+    EXPECT_EQ(e.Message(), "List index out of bounds (7)");
+  }
+}
+
+TEST_F(ControlsTest, FreeingAParentFirstLeavesChildrenSafe) {
+  TForm *f = new TForm(Application);
+  TPanel *p = new TPanel(f);
+  p->SetParent(f);
+  TButton *b = new TButton(f);
+  b->SetParent(p);
+  delete p;
+  EXPECT_EQ(b->Parent(), nullptr);
+  EXPECT_FALSE(b->Showing());
+  b->SetCaption("still fine");
+  b->SetBounds(1, 2, 3, 4);
+  EXPECT_EQ(b->Caption(), "still fine");
+}
+
+TEST_F(ControlsTest, DefaultAndCancelButtonsAnswerEnterAndEscape) {
+  TForm *f = new TForm(Application);
+  TEdit *e = new TEdit(f);
+  e->SetParent(f);
+  TButton *ok = new TButton(f);
+  ok->SetParent(f);
+  ok->SetDefault(true);
+  ok->SetModalResult(mrOk);
+  TButton *cancel = new TButton(f);
+  cancel->SetParent(f);
+  cancel->SetCancel(true);
+  std::string pressed;
+  ok->OnClick = [&](TObject *) { pressed += "ok "; };
+  cancel->OnClick = [&](TObject *) { pressed += "cancel "; };
+  VclTest::UserKey(e, VK_RETURN);
+  VclTest::UserKey(e, VK_ESCAPE);
+  EXPECT_EQ(pressed, "ok cancel ");
+  EXPECT_EQ(f->ModalResult(), mrOk);
+}
+
+}  // namespace

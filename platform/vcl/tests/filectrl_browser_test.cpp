@@ -1,0 +1,128 @@
+// The drive picker, folder list and file list over a temporary machine.
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "support/forms_fixture.h"
+#include "vcl/FileCtrl.h"
+#include "win/fileapi.h"
+
+namespace {
+
+class FileCtrlTest : public FormsTest {
+ protected:
+  void SetUp() override {
+    FormsTest::SetUp();
+    std::filesystem::create_directories(Host("Pics/sub1"));
+    std::filesystem::create_directories(Host("Pics/Sub0"));
+    for (const char *name : {"a.BMP", "b.jpg", "c.txt", "d.jpeg", "iiiiiiii.ii"}) std::ofstream(Host(std::string("Pics/") + name)) << "x";
+    ASSERT_TRUE(SetCurrentDirectoryA("C:\\"));
+    form_ = new TForm(Application);
+    drives_ = new TDriveComboBox(form_);
+    drives_->SetParent(form_);
+    dirs_ = new TDirectoryListBox(form_);
+    dirs_->SetParent(form_);
+    files_ = new TFileListBox(form_);
+    files_->SetParent(form_);
+    drives_->SetDirList(dirs_);
+    dirs_->SetFileList(files_);
+  }
+  static String Cwd() {
+    char buf[MAX_PATH];
+    DWORD n = GetCurrentDirectoryA(sizeof buf, buf);
+    return String(buf, n);
+  }
+  TForm *form_ = nullptr;
+  TDriveComboBox *drives_ = nullptr;
+  TDirectoryListBox *dirs_ = nullptr;
+  TFileListBox *files_ = nullptr;
+};
+
+std::vector<String> ItemsOf(TCustomListBox *lb) {
+  std::vector<String> v;
+  for (int i = 0; i < lb->Items()->Count(); ++i) v.push_back(lb->Items()->Strings(i));
+  return v;
+}
+
+TEST_F(FileCtrlTest, DrivesAreListedWithTheirLetterInTheChosenCase) {
+  ASSERT_GE(drives_->Items()->Count(), 1);
+  EXPECT_EQ(drives_->Items()->Strings(0).substr(0, 2), "c:");
+  drives_->SetTextCase(tcUpperCase);
+  EXPECT_EQ(drives_->Items()->Strings(0).substr(0, 2), "C:");
+  EXPECT_EQ(drives_->Drive(), 'C');
+  EXPECT_THROW(drives_->SetDrive('Q'), EInOutError);
+}
+
+TEST_F(FileCtrlTest, TheFolderListShowsThePathAndTheSubFolders) {
+  EXPECT_EQ(dirs_->Directory(), "C:\\");
+  int changes = 0;
+  dirs_->OnChange = [&](TObject *) { ++changes; };
+  dirs_->SetDirectory("c:\\pics");
+  EXPECT_EQ(changes, 1);
+  EXPECT_EQ(dirs_->Directory(), Cwd());  // the process's current folder follows
+  ASSERT_EQ(dirs_->Items()->Count(), 4);
+  EXPECT_EQ(dirs_->Items()->Strings(0), "C:\\");
+  EXPECT_EQ(dirs_->Items()->Strings(2), "Sub0");
+  EXPECT_EQ(dirs_->Items()->Strings(3), "sub1");
+  EXPECT_EQ(dirs_->ItemIndex(), 1);
+  EXPECT_EQ(files_->Directory(), dirs_->Directory());
+
+  // Opening a sub-folder entry, as a double click does.
+  VclTest::UserDblClickItem(dirs_, 3);
+  EXPECT_EQ(Cwd(), dirs_->Directory());
+  EXPECT_EQ(dirs_->Items()->Count(), 3);
+  // Back to the root.
+  VclTest::UserDblClickItem(dirs_, 0);
+  EXPECT_EQ(dirs_->Directory(), "C:\\");
+  EXPECT_EQ(changes, 3);
+}
+
+TEST_F(FileCtrlTest, AFolderThatCannotBeEnteredRaisesAndChangesNothing) {
+  dirs_->SetDirectory("C:\\Pics");
+  String before = dirs_->Directory();
+  EXPECT_THROW(dirs_->SetDirectory("C:\\Nowhere"), EInOutError);
+  EXPECT_EQ(dirs_->Directory(), before);
+  EXPECT_EQ(Cwd(), before);
+}
+
+TEST_F(FileCtrlTest, TheFileListMatchesEachPatternOfTheMask) {
+  dirs_->SetDirectory("C:\\Pics");
+  files_->SetMask("iiiiiiii.iii");
+  EXPECT_TRUE(ItemsOf(files_).empty());
+  files_->SetMask("*.bmp;*.jpg");
+  EXPECT_EQ(ItemsOf(files_), (std::vector<String>{"a.BMP", "b.jpg"}));
+  files_->SetMask("*.*");
+  EXPECT_EQ(files_->Items()->Count(), 5);  // folders are not files
+  files_->SetMask("*.txt; *.bmp");
+  EXPECT_EQ(ItemsOf(files_), (std::vector<String>{"a.BMP", "c.txt"}));
+}
+
+TEST_F(FileCtrlTest, FileNameIsTheSelectedEntryWithItsFolder) {
+  dirs_->SetDirectory("C:\\Pics");
+  files_->SetMultiSelect(true);
+  files_->SetMask("*.bmp;*.jpg");
+  EXPECT_EQ(files_->FileName(), "");
+  int clicks = 0;
+  files_->OnClick = [&](TObject *) { ++clicks; };
+  VclTest::UserSelect(files_, 1);
+  EXPECT_EQ(clicks, 1);
+  EXPECT_EQ(files_->FileName(), dirs_->Directory() + "\\b.jpg");
+  files_->SetSelected(1, false);
+  EXPECT_EQ(files_->FileName(), "");
+  dirs_->SetDirectory("C:\\");
+  std::ofstream(Host("top.bmp")) << "x";
+  files_->Update();
+  VclTest::UserSelect(files_, 0);
+  EXPECT_EQ(files_->FileName(), "C:\\top.bmp");
+}
+
+TEST_F(FileCtrlTest, HiddenFilesStayOutUnlessAsked) {
+  ASSERT_TRUE(SetFileAttributesA("C:\\Pics\\c.txt", FILE_ATTRIBUTE_HIDDEN));
+  dirs_->SetDirectory("C:\\Pics");
+  files_->SetMask("*.txt");
+  EXPECT_TRUE(ItemsOf(files_).empty());
+  files_->SetFileType(TFileType{ftNormal, ftHidden});
+  EXPECT_EQ(ItemsOf(files_), std::vector<String>{"c.txt"});
+}
+
+}  // namespace
