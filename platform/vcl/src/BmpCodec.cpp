@@ -270,7 +270,6 @@ Dib ReadBmp(const uint8_t *data, size_t size) {
   }
   if (core && bits == 16) Invalid();
   if ((rle8 || rle4) && topDown) Invalid();
-  if ((rle8 || rle4) && size_t(width) * size_t(absH) > (size_t(1) << 26)) Invalid();
 
   dib.width = width;
   dib.height = absH;
@@ -296,21 +295,25 @@ Dib ReadBmp(const uint8_t *data, size_t size) {
   size_t pixelsAt = tableAt + colors * entrySize;
   if (offBits >= afterHeader && offBits < size) pixelsAt = offBits;
 
-  if (bits <= 8) {
-    dib.indices.assign(dib.PixelCount(), 0);
-  } else {
-    dib.pixels.assign(dib.PixelCount(), 0);
-  }
-
   if (rle8 || rle4) {
     size_t end = size;
     if (sizeImage && r.Has(pixelsAt, sizeImage)) end = pixelsAt + sizeImage;
+    // Runs can describe far more pixels than bytes; a picture much larger than its data
+    // would hold is taken as a lying header rather than given gigabytes.
+    size_t avail = end > pixelsAt ? end - pixelsAt : 0;
+    if (dib.PixelCount() > std::max<size_t>(size_t(1) << 16, avail * 1024)) Invalid();
+    dib.indices.assign(dib.PixelCount(), 0);
     DecodeRle(r, pixelsAt, end, dib, rle4);
     return dib;
   }
 
   size_t stride = Stride(width, bits);
-  if (!r.Has(pixelsAt, stride * size_t(absH))) Invalid();
+  if (!r.Has(pixelsAt, stride * size_t(absH))) Invalid();  // before anything is allocated
+  if (bits <= 8) {
+    dib.indices.assign(dib.PixelCount(), 0);
+  } else {
+    dib.pixels.assign(dib.PixelCount(), 0);
+  }
   dib.sizeImageRead = sizeImage;
   dib.keepSizeImage = true;
   Mask mr, mg, mb;

@@ -28,7 +28,7 @@ int ReadFromMemory(GifFileType *gif, GifByteType *buf, int n) {
   return int(take);
 }
 
-constexpr size_t kMaxGifPixels = size_t(1) << 26;
+constexpr size_t kMaxGifPixels = size_t(1) << 24;
 
 [[noreturn]] void Invalid() { throw EInvalidGraphic(SInvalidImage); }
 

@@ -71,6 +71,7 @@ struct DecodeOut {
   int height = 0;
   int components = 0;
   unsigned char *pixels = nullptr;  // malloc'd, width * height * components
+  size_t capacityRows = 0;
   int colors = 0;
   unsigned char colormap[256][3];
 };
@@ -127,18 +128,30 @@ int GuardedDecode(const uint8_t *data, size_t size, const JpegDecodeOptions *o, 
     jpeg_destroy_decompress(&cinfo);
     return JERR_IMAGE_TOO_BIG;
   }
+  // libjpeg's own buffers (whole-image arrays of progressive pictures) stay bounded.
+  cinfo.mem->max_memory_to_use = 512L * 1024 * 1024;
   jpeg_start_decompress(&cinfo);
   out->width = int(cinfo.output_width);
   out->height = int(cinfo.output_height);
   out->components = cinfo.output_components;
   size_t rowBytes = size_t(out->width) * size_t(out->components);
-  out->pixels = static_cast<unsigned char *>(std::malloc(rowBytes * size_t(out->height)));
-  if (!out->pixels) {
-    jpeg_destroy_decompress(&cinfo);
-    return JERR_OUT_OF_MEMORY;
-  }
+  // The output grows with the rows that arrive, so that a header promising a huge picture
+  // over a few bytes of data fails before it costs memory.
+  out->capacityRows = 0;
   while (cinfo.output_scanline < cinfo.output_height) {
-    JSAMPROW row = out->pixels + rowBytes * cinfo.output_scanline;
+    size_t y = cinfo.output_scanline;
+    if (y >= out->capacityRows) {
+      size_t rows = out->capacityRows ? out->capacityRows * 2 : 64;
+      if (rows > size_t(out->height)) rows = size_t(out->height);
+      auto *grown = static_cast<unsigned char *>(std::realloc(out->pixels, rowBytes * rows));
+      if (!grown) {
+        jpeg_destroy_decompress(&cinfo);
+        return JERR_OUT_OF_MEMORY;
+      }
+      out->pixels = grown;
+      out->capacityRows = rows;
+    }
+    JSAMPROW row = out->pixels + rowBytes * y;
     jpeg_read_scanlines(&cinfo, &row, 1);
   }
   if (o->quantize) {
@@ -213,9 +226,9 @@ Dib JpegDecode(const uint8_t *data, size_t size, const JpegDecodeOptions &option
   DecodeOut out;
   int code = GuardedDecode(data, size, &o, &out);
   struct Free {
-    unsigned char *p;
-    ~Free() { std::free(p); }
-  } guard{out.pixels};
+    DecodeOut &o;
+    ~Free() { std::free(o.pixels); }
+  } guard{out};
   if (code) Raise(code);
   Dib dib;
   dib.width = out.width;
