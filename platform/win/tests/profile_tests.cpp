@@ -1,4 +1,5 @@
 #include <sys/stat.h>
+#include <sys/wait.h>
 
 #include <cstring>
 
@@ -200,6 +201,28 @@ TEST_F(ProfileTest, AppendsSeeAnotherWriterInBetween) {
   ASSERT_TRUE(Set("T", "w", "7"));
   EXPECT_EQ(Slurp(Ini()), "[S]\r\na=1\r\nb=2\r\nc=theirs\r\nd=4\r\n[T]\r\nt=1\r\nu=5\r\nv=6\r\nw=7\r\n");
   EXPECT_EQ(Keys("T"), (std::vector<std::string>{"t", "u", "v", "w"}));
+}
+
+// Runs f in a child process (a second machine program with its own caches).
+template <class F>
+int InChild(F f) {
+  pid_t pid = ::fork();
+  if (pid == 0) ::_exit(f() ? 0 : 1);
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST_F(ProfileTest, TwoProcessesKeepEachOthersWrites) {
+  ASSERT_TRUE(Set("S", "parent1", "1"));
+  char buf[64];
+  GetPrivateProfileStringA("S", "parent1", "", buf, sizeof buf, kIni);
+  ASSERT_EQ(InChild([&] { return Set("S", "child1", "2") && Set("T", "child2", "3"); }), 0);
+  ASSERT_TRUE(Set("S", "parent2", "4"));  // an insertion in the middle: a rewrite
+  ASSERT_TRUE(Set("T", "parent3", "5"));  // an append after the child's lines
+  ASSERT_EQ(InChild([&] { return Set("S", "parent1", "changed by child"); }), 0);
+  EXPECT_EQ(Get("S", "parent1"), "changed by child");
+  EXPECT_EQ(Slurp(Ini()), "[S]\r\nparent1=changed by child\r\nchild1=2\r\nparent2=4\r\n[T]\r\nchild2=3\r\nparent3=5\r\n");
 }
 
 TEST_F(ProfileTest, LineEndsAreMadeCrLf) {

@@ -1,4 +1,5 @@
 #include <sys/stat.h>
+#include <sys/wait.h>
 
 #include "support/machine_fixture.h"
 
@@ -212,6 +213,22 @@ TEST_F(RegistryTest, ReReadsWhenAnotherProgramWrote) {
   std::string text = Slurp(Hklm());
   EXPECT_NE(text.find("\"Theirs\"=\"2\""), std::string::npos);
   EXPECT_NE(text.find("\"Third\"=\"3\""), std::string::npos);
+  RegCloseKey(k);
+}
+
+TEST_F(RegistryTest, TwoProcessesKeepEachOthersValues) {
+  HKEY k = Create(HKEY_CURRENT_USER, "Software\\Shared");
+  SetString(k, "parent", "1");
+  pid_t pid = ::fork();
+  if (pid == 0) ::_exit(SetString(k, "child", "2") == ERROR_SUCCESS ? 0 : 1);
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  SetString(k, "parent2", "3");
+  EXPECT_EQ(String(k, "child"), "2");
+  std::string text = Slurp(Hkcu());
+  for (const char *line : {"\"parent\"=\"1\"", "\"child\"=\"2\"", "\"parent2\"=\"3\""})
+    EXPECT_NE(text.find(line), std::string::npos) << line << " in " << text;
   RegCloseKey(k);
 }
 
