@@ -1,4 +1,5 @@
 #include <QPainterPath>
+#include <QShortcut>
 #include <QWidget>
 
 #include "Paint_p.h"
@@ -91,6 +92,24 @@ void TLMD3DShapeLabelButton::SetGroupIndex(int g) {
 }
 
 char TLMD3DShapeLabelButton::Accelerator() const { return GetHotkey(Caption()); }
+
+void TLMD3DShapeLabelButton::TextChanged() {
+  char key = Accelerator();
+  if (key && Widget()) {
+    if (!shortcut_) {
+      shortcut_ = new QShortcut(Widget());
+      shortcut_->setContext(Qt::WindowShortcut);
+      QObject::connect(shortcut_, &QShortcut::activated, [this] {
+        if (Enabled() && Showing()) Click();
+      });
+    }
+    shortcut_->setKey(QKeySequence(Qt::AltModifier | static_cast<Qt::Key>(key)));
+    shortcut_->setEnabled(true);
+  } else if (shortcut_) {
+    shortcut_->setEnabled(false);
+  }
+  Invalidate();
+}
 
 void TLMD3DShapeLabelButton::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) {
   if (Button == mbLeft && Enabled()) {

@@ -1,3 +1,6 @@
+#include <QApplication>
+#include <QKeyEvent>
+
 #include "packs/LMD.h"
 #include "support/PacksFixture.h"
 
@@ -124,6 +127,30 @@ TEST_F(ButtonTest, AcceleratorLetter) {
   EXPECT_EQ(a->Accelerator(), 'O');
   a->SetCaption("Find&&Add");
   EXPECT_EQ(a->Accelerator(), 0);
+}
+
+TEST_F(ButtonTest, AltAndTheAcceleratorRunTheHandler) {
+  auto *a = Make(form_.get(), 1);
+  a->SetCaption("&Options");
+  form_->Show();
+  form_->Widget()->activateWindow();
+  QApplication::setActiveWindow(form_->Widget());
+  auto press = [&](Qt::Key key) {
+    QKeyEvent down(QEvent::KeyPress, key, Qt::AltModifier);
+    QApplication::sendEvent(form_->Widget(), &down);
+  };
+  press(Qt::Key_O);
+  ASSERT_EQ(clicks.size(), 1u);
+  EXPECT_FALSE(a->Pressed()) << "as a click from code";
+  press(Qt::Key_X);
+  EXPECT_EQ(clicks.size(), 1u);
+  a->SetEnabled(false);
+  press(Qt::Key_O);
+  EXPECT_EQ(clicks.size(), 1u);
+  a->SetEnabled(true);
+  a->SetCaption("Options");
+  press(Qt::Key_O);
+  EXPECT_EQ(clicks.size(), 1u) << "no accelerator any more";
 }
 
 TEST_F(ButtonTest, FaceShowsTheSkinAndTheCaptionItsFontColour) {

@@ -9,6 +9,7 @@
 #include "vcl/Graphics.h"
 
 class QPainter;
+class QShortcut;
 class TTimer;
 
 // How a bitmap covers a face or a fill.
@@ -65,7 +66,8 @@ class TLMD3DShapeLabelButton : public TGraphicControl {
   // A pressed grouped button may be released by clicking it again.
   bool AllowAllUp() const { return allowAllUp_; }
   void SetAllowAllUp(bool a) { allowAllUp_ = a; }
-  // The accelerator letter of the caption (upper case), 0 without one.
+  // The accelerator letter of the caption (upper case), 0 without one. Alt and the letter
+  // in the button's window runs Click() while the button is enabled and showing.
   char Accelerator() const;
 
   void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override;
@@ -75,7 +77,7 @@ class TLMD3DShapeLabelButton : public TGraphicControl {
 
  protected:
   bool ClickOnMouseUp() const override { return false; }
-  void TextChanged() override { Invalidate(); }
+  void TextChanged() override;
   void FontChanged() override;
   virtual bool ThreeD() const { return true; }
   // Whether the face is drawn sunk (pressed or held down by the mouse).
@@ -84,6 +86,7 @@ class TLMD3DShapeLabelButton : public TGraphicControl {
  private:
   void ReleaseGroup();
   std::unique_ptr<TBitmap> face_, glyph_;
+  QShortcut *shortcut_ = nullptr;
   TLMDBitmapStyle faceStyle_ = lbsTile;
   TLMDButtonShape shape_ = lshRoundRect;
   TColor shapeColor_ = clBtnFace;
