@@ -535,7 +535,12 @@ bool TStringList::Find(const String &s, int &index) const {
 }
 
 int TStringList::IndexOf(const String &s) const {
-  if (!sorted_) return TStrings::IndexOf(s);
+  if (!sorted_) {
+    // Straight over the items: no copy of each string as Get would make.
+    for (size_t i = 0; i < items_.size(); ++i)
+      if (CompareStrings(items_[i].text, s) == 0) return static_cast<int>(i);
+    return -1;
+  }
   int index;
   return Find(s, index) ? index : -1;
 }

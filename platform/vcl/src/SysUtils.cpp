@@ -379,11 +379,11 @@ String BoolToStr(bool value, bool useBoolStrs) {
 
 // ---- strings ----
 namespace {
-unsigned char AsciiUpper(unsigned char c) { return (c >= 'a' && c <= 'z') ? c - 32 : c; }
+constexpr unsigned char AsciiUpper(unsigned char c) { return (c >= 'a' && c <= 'z') ? c - 32 : c; }
 unsigned char AsciiLower(unsigned char c) { return (c >= 'A' && c <= 'Z') ? c + 32 : c; }
 
 // Windows-1252 letters.
-unsigned char AnsiUpper(unsigned char c) {
+constexpr unsigned char AnsiUpper(unsigned char c) {
   if (c >= 'a' && c <= 'z') return c - 32;
   if (c >= 0xE0 && c <= 0xFE && c != 0xF7) return c - 32;
   switch (c) {
@@ -404,6 +404,30 @@ unsigned char AnsiLower(unsigned char c) {
     case 0x9F: return 0xFF;
     default: return c;
   }
+}
+
+// Tables of the two mappings, so comparisons in long lists cost one load per character.
+struct CaseTables {
+  unsigned char ascii[256];
+  unsigned char ansi[256];
+  constexpr CaseTables() : ascii(), ansi() {
+    for (int c = 0; c < 256; ++c) {
+      ascii[c] = AsciiUpper(static_cast<unsigned char>(c));
+      ansi[c] = AnsiUpper(static_cast<unsigned char>(c));
+    }
+  }
+};
+constexpr CaseTables kCase;  // built at compile time: usable from any static initializer
+
+int CompareTable(const String &a, const String &b, const unsigned char *table) {
+  const size_t n = std::min(a.size(), b.size());
+  const auto *pa = reinterpret_cast<const unsigned char *>(a.data());
+  const auto *pb = reinterpret_cast<const unsigned char *>(b.data());
+  for (size_t i = 0; i < n; ++i) {
+    int ca = table[pa[i]], cb = table[pb[i]];
+    if (ca != cb) return ca - cb;
+  }
+  return static_cast<int>(a.size()) - static_cast<int>(b.size());
 }
 
 template <typename F>
@@ -433,10 +457,10 @@ String AnsiLowerCase(const String &s) { return MapChars(s, AnsiLower); }
 int CompareStr(const String &a, const String &b) {
   return CompareMapped(a, b, [](unsigned char c) { return c; });
 }
-int CompareText(const String &a, const String &b) { return CompareMapped(a, b, AsciiUpper); }
+int CompareText(const String &a, const String &b) { return CompareTable(a, b, kCase.ascii); }
 bool SameText(const String &a, const String &b) { return a.size() == b.size() && CompareText(a, b) == 0; }
 int AnsiCompareStr(const String &a, const String &b) { return CompareStr(a, b); }
-int AnsiCompareText(const String &a, const String &b) { return CompareMapped(a, b, AnsiUpper); }
+int AnsiCompareText(const String &a, const String &b) { return CompareTable(a, b, kCase.ansi); }
 bool AnsiSameText(const String &a, const String &b) { return a.size() == b.size() && AnsiCompareText(a, b) == 0; }
 int AnsiPos(const String &sub, const String &s) { return Pos(sub, s); }
 
