@@ -258,6 +258,10 @@ void TMain::BuildControls() {
   ComboBox22 = Make<TComboBox>(this, this, "ComboBox22", 430, 450, 100, 21);
   ComboBox22->SetVisible(false);
 
+  MediaPlayer1 = new TMediaPlayer(this);
+  MediaPlayer1->SetName("MediaPlayer1");
+  MediaPlayer1->SetDeviceType(dtWaveAudio);
+
   soundtimer = new TTimer(this);
   soundtimer->SetName("soundtimer");
   soundtimer->SetInterval(1);

@@ -36,10 +36,14 @@ public:
       DeleteFileA(path_.c_str());
   }
   const std::string &Path() const { return path_; }
+  // The target keeps the attributes it had, as if it had been written in place.
   void ReplaceTarget(const std::string &target) {
+    DWORD attributes = GetFileAttributesA(target.c_str());
     if (!MoveFileExA(path_.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING))
       throw EFCreateError(Format("Cannot create file %s", {target}));
     committed_ = true;
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM)))
+      SetFileAttributesA(target.c_str(), attributes & ~DWORD(FILE_ATTRIBUTE_DIRECTORY));
   }
 
 private:

@@ -164,6 +164,17 @@ TEST_F(PlacingTest, UnloadableEntriesLeaveTheLogoAlone) {
   EXPECT_EQ(files, 1);
 }
 
+TEST_F(PlacingTest, ReplacedLogoKeepsItsHiddenAndSystemBits) {
+  const std::string target = WindowsDir() + "\\Logos.sys";
+  WriteFile(target, Bmp8(320, 400, Grey236(), [](int, int) { return uint8_t(1); }));
+  SetFileAttributesA(target.c_str(), FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM);
+  WriteFile("C:\\PICS\\SMALL.BMP", Bmp24(10, 10, [](int x, int y) { return Quadrant(x, y, 10, 10); }));
+  SetItem(catShutdownLogo, "C:\\PICS\\SMALL.BMP");
+  CheckConvertedLogo(ReadFile(target));
+  EXPECT_EQ(GetFileAttributesA(target.c_str()) & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM),
+            DWORD(FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM));
+}
+
 TEST_F(PlacingTest, NoSelectedEntryWritesNothing) {
   SetItem(catStartupLogo, "C:\\PICS\\X.BMP", -1);
   EXPECT_FALSE(Exists("c:\\Logo.sys"));

@@ -10,6 +10,7 @@
 #include "vcl/FileCtrl.h"
 #include "vcl/Forms.h"
 #include "vcl/IniFiles.h"
+#include "vcl/MPlayer.h"
 #include "vcl/Menus.h"
 #include "vcl/StdCtrls.h"
 #include "packs/LMD.h"
@@ -77,6 +78,7 @@ public:
   TLabel *SoundPosition1;
   TListBox *ListBox9, *ListBox10;
   TComboBox *ComboBox11, *ComboBox22;
+  TMediaPlayer *MediaPlayer1;
 
   TDropFileTarget *DropFileTarget1;
   TTimer *soundtimer;
