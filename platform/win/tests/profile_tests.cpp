@@ -2,6 +2,7 @@
 #include <sys/wait.h>
 
 #include <cstring>
+#include <random>
 
 #include "support/machine_fixture.h"
 
@@ -223,6 +224,37 @@ TEST_F(ProfileTest, TwoProcessesKeepEachOthersWrites) {
   ASSERT_EQ(InChild([&] { return Set("S", "parent1", "changed by child"); }), 0);
   EXPECT_EQ(Get("S", "parent1"), "changed by child");
   EXPECT_EQ(Slurp(Ini()), "[S]\r\nparent1=changed by child\r\nchild1=2\r\nparent2=4\r\n[T]\r\nchild2=3\r\nparent3=5\r\n");
+}
+
+// Arbitrary text: a write changes its own line only and every other line survives.
+TEST_F(ProfileTest, ArbitraryFilesKeepEveryOtherLine) {
+  std::mt19937 rng(1234);
+  const std::string alphabet = "[]=;'\" \t\r\nabcAB\\/\x01\xff";
+  for (int round = 0; round < 300; ++round) {
+    std::string text;
+    for (int i = 0, n = static_cast<int>(rng() % 120); i < n; ++i) text += alphabet[rng() % alphabet.size()];
+    Write(text);
+    const bool ok = Set("abc", "KEY", "v");
+    ASSERT_TRUE(ok) << "round " << round;
+    EXPECT_EQ(Get("ABC", "key"), "v") << "round " << round;
+    // Every original line is still there, in order (line ends aside).
+    std::string after = Slurp(Ini());
+    size_t pos = 0;
+    std::string line;
+    for (size_t i = 0; i <= text.size(); ++i) {
+      if (i == text.size() || text[i] == '\n') {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        size_t at = after.find(line + "\r\n", pos);
+        if (line.find("KEY") == std::string::npos && line.find("key") == std::string::npos) {
+          ASSERT_NE(at, std::string::npos) << "round " << round << " lost line \"" << line << "\"";
+          pos = at + line.size();
+        }
+        line.clear();
+      } else {
+        line += text[i];
+      }
+    }
+  }
 }
 
 TEST_F(ProfileTest, LineEndsAreMadeCrLf) {

@@ -1,6 +1,8 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 
+#include <random>
+
 #include "support/machine_fixture.h"
 
 namespace fs = std::filesystem;
@@ -287,6 +289,48 @@ INSTANTIATE_TEST_SUITE_P(
                       DamageCase{"REGEDIT4\r\n[HKEY_LOCAL_MACHINE\\S]\r\n\"a\"=\"bad \\n escape\"\r\n", 3},
                       DamageCase{"REGEDIT4\r\n[HKEY_LOCAL_MACHINE\\S\r\n", 2},
                       DamageCase{"REGEDIT4\r\n[HKEY_LOCAL_MACHINE\\S]\r\njunk\r\n", 3}));
+
+// Damaged variants of a good hive: each is either refused with a line number and
+// left alone, or read and then written back in a form that reads the same.
+TEST_F(RegistryTest, ArbitraryDamageIsRefusedOrRoundTrips) {
+  const std::string good =
+      "REGEDIT4\r\n\r\n[HKEY_LOCAL_MACHINE\\Software\\A]\r\n\"s\"=\"x\\\\y\\\"z\"\r\n@=\"d\"\r\n"
+      "\"n\"=dword:00000010\r\n\"b\"=hex:01,02,\\\r\n  03\r\n\"e\"=hex(2):41,00\r\n\r\n"
+      "[HKEY_LOCAL_MACHINE\\Software\\A\\B]\r\n\r\n";
+  const std::string noise = "[]\\\"=@:,-;\r\n hexdword(0a";
+  std::mt19937 rng(99);
+  for (int round = 0; round < 300; ++round) {
+    std::string text = good;
+    for (int edits = 1 + static_cast<int>(rng() % 4); edits > 0; --edits) {
+      size_t at = rng() % (text.size() + 1);
+      if (rng() % 2 && at < text.size())
+        text.erase(at, 1 + rng() % 3);
+      else
+        text.insert(at, 1, noise[rng() % noise.size()]);
+    }
+    Replace(Hklm(), text);
+    HKEY k;
+    LONG r = RegCreateKeyExA(HKEY_LOCAL_MACHINE, "Software\\Probe", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &k, nullptr);
+    if (r == ERROR_BADDB) {
+      auto problem = w9x::RegHiveProblem(HKEY_LOCAL_MACHINE);
+      ASSERT_TRUE(problem) << "round " << round;
+      EXPECT_NE(problem->find(".reg:"), std::string::npos) << *problem;
+      EXPECT_EQ(Slurp(Hklm()), text) << "round " << round;
+      continue;
+    }
+    ASSERT_EQ(r, ERROR_SUCCESS) << "round " << round;
+    RegCloseKey(k);
+    // What was written reads back as the same text when written again.
+    std::string written = Slurp(Hklm());
+    Replace(Hklm(), written);
+    ASSERT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, "Software\\Probe", 0, KEY_ALL_ACCESS, &k), ERROR_SUCCESS)
+        << "round " << round << "\n" << written;
+    ASSERT_EQ(SetString(k, "tmp", "1"), ERROR_SUCCESS);
+    ASSERT_EQ(RegDeleteValueA(k, "tmp"), ERROR_SUCCESS);
+    RegCloseKey(k);
+    EXPECT_EQ(Slurp(Hklm()), written) << "round " << round;
+  }
+}
 
 TEST_F(RegistryTest, MendedHiveWorksAgain) {
   Replace(Hklm(), "garbage\r\n");
