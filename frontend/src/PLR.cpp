@@ -172,6 +172,8 @@ void TMain::BuildControls() {
   CheckAdd->SetCaption("");
   Label4 = Make<TLabel>(this, this, "Label4", 380, 271, 120, 14);
   Label4->SetCaption("Don't add same File");
+  for (TLabel *l : {Label2, Label3, Label4})
+    l->SetTransparent(true);
 
   // Find panel over the schedule box.
   FindAdd = Make<TLMDPanelFill>(this, this, "FindAdd", 362, 204, 158, 142);
@@ -223,6 +225,7 @@ void TMain::BuildControls() {
   Label37->SetAutoSize(false);
   Label37->Font()->SetColor(clYellow);
   Label37->SetCaption("Mask Files");
+  Label37->SetTransparent(true);
   EditStuff = Make<TEdit>(this, this, "EditStuff", 154, 350, 366, 20);
   EditStuff->SetVisible(false);
   EditStuff->SetBorderStyle(bsNone);

@@ -47,7 +47,8 @@ TOptions1::TOptions1(TComponent *Owner) : TForm(Owner) {
 
   // The tab row lies above the window: the pages are reached only through the tree.
   Notebook = Make<TTabbedNotebook>(this, this, "Notebook", 104, 4, 192, 260);
-  Notebook->SetBounds(104, 4 - Notebook->TabHeight(), 192, 260 + Notebook->TabHeight());
+  Notebook->SetBounds(104, -Notebook->TabHeight(), 192, 264 + Notebook->TabHeight());
+  Notebook->Pages()->Clear();
   for (const char *page : {"General", "Skins", "Colors", "Auto Run", "Info"})
     Notebook->Pages()->Add(page);
   auto page = [this](int i) { return Notebook->Page(i); };
