@@ -249,6 +249,12 @@ bool ControlBridge::eventFilter(QObject *watched, QEvent *event) {
       if (!wc) return false;
       return DeliverKeyUp(wc, static_cast<QKeyEvent *>(event));
     }
+    case QEvent::Enter:
+      if (w == c->Widget()) c->MouseEnter();
+      return false;
+    case QEvent::Leave:
+      if (w == c->Widget()) c->MouseLeave();
+      return false;
     case QEvent::FocusIn:
       if (w == c->Widget())
         if (auto *wc = dynamic_cast<TWinControl *>(c)) wc->DoEnter();

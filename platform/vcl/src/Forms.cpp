@@ -169,8 +169,11 @@ void TCustomForm::SyncOuterSize() {
 }
 
 void TCustomForm::BoundsChanged() {
-  if (QWidget *w = Widget())
+  if (QWidget *w = Widget()) {
+    // A window without a sizing frame keeps the size the program gives it.
+    if (w->minimumSize() == w->maximumSize()) w->setFixedSize(clientWidth_, clientHeight_);
     w->setGeometry(Left() + FrameWidth(), Top() + FrameWidth() + CaptionHeight(), clientWidth_, clientHeight_);
+  }
 }
 
 void TCustomForm::SetBorderStyle(TFormBorderStyle s) {

@@ -5,6 +5,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <QWidget>
+
 #include "support/forms_fixture.h"
 #include "vcl/Dialogs.h"
 #include "vcl/ExtCtrls.h"
@@ -159,6 +161,18 @@ TEST_F(AppTest, OnActivateRunsOnEveryActivation) {
   EXPECT_EQ(Screen->ActiveForm(), b);
   VclTest::ActivateForm(a);
   EXPECT_EQ(activations, 2);
+}
+
+TEST_F(AppTest, ShowingAFormActivatesItThroughTheWindowSystem) {
+  TForm *a = new TForm(Application);
+  int activations = 0;
+  a->OnActivate = [&](TObject *) { ++activations; };
+  a->Show();
+  Application->ProcessMessages();
+  EXPECT_TRUE(a->Active());
+  EXPECT_EQ(activations, 1);
+  a->Hide();
+  EXPECT_FALSE(a->Active());
 }
 
 TEST_F(AppTest, KeyPreviewRunsTheFormsKeyHandlerFirst) {
@@ -345,6 +359,10 @@ TEST_F(AppTest, ClientSizeAndFrameAndScreenCentre) {
   EXPECT_GT(f->Width(), 545);
   f->SetPosition(poScreenCenter);
   f->Show();
+  // A fixed frame keeps the client size the program sets.
+  f->SetClientWidth(300);
+  EXPECT_EQ(f->Widget()->width(), 300);
+  f->SetClientWidth(545);
   EXPECT_EQ(f->Left(), (Screen->Width() - f->Width()) / 2);
   EXPECT_EQ(f->Top(), (Screen->Height() - f->Height()) / 2);
 }

@@ -240,6 +240,9 @@ class TControl : public TComponent {
   virtual void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y);
   virtual void MouseMove(TShiftState Shift, int X, int Y);
   virtual void MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y);
+  // The mouse came onto / left the control (hover effects of painted controls).
+  virtual void MouseEnter() {}
+  virtual void MouseLeave() {}
   // A right click's pop-up menu: runs its OnPopup, then shows it.
   bool DoContextPopup(int X, int Y);
   // Called when the widget's size changed on the Qt side (a user resizing a window).
