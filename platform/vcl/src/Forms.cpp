@@ -516,9 +516,14 @@ TApplication::~TApplication() {
 }
 
 void TApplication::DestroyForms() {
-  for (auto it = forms_.rbegin(); it != forms_.rend(); ++it) (*it)->DoDestroy();
-  // Forms go while the application still stands, last made first.
+  // Every form the application owns, registered or not.
   std::vector<TCustomForm *> mine = forms_;
+  for (int i = 0; i < ComponentCount(); ++i)
+    if (auto *f = dynamic_cast<TCustomForm *>(Components(i)))
+      if (std::find(mine.begin(), mine.end(), f) == mine.end()) mine.push_back(f);
+  forms_ = mine;
+  for (auto it = mine.rbegin(); it != mine.rend(); ++it) (*it)->DoDestroy();
+  // Forms go while the application still stands, last made first.
   for (auto it = mine.rbegin(); it != mine.rend(); ++it) {
     TCustomForm *f = *it;
     if (std::find(forms_.begin(), forms_.end(), f) == forms_.end()) continue;

@@ -53,6 +53,24 @@ TEST_F(FileCtrlTest, DrivesAreListedWithTheirLetterInTheChosenCase) {
   EXPECT_THROW(drives_->SetDrive('Q'), EInOutError);
 }
 
+TEST_F(FileCtrlTest, ChoosingADriveMovesTheFolderList) {
+  std::filesystem::create_directories(root_ / "d-drive" / "Music");
+  w9x::Machine::Current().SetDrive('D', root_ / "d-drive");
+  drives_->BuildList();
+  drives_->SetTextCase(tcUpperCase);
+  ASSERT_EQ(drives_->Items()->Count(), 2);
+  EXPECT_EQ(drives_->Items()->Strings(1).substr(0, 2), "D:");
+  std::string events;
+  drives_->OnChange = [&](TObject *) { events += "change "; };
+  drives_->OnClick = [&](TObject *) { events += "click "; };
+  VclTest::UserChoose(drives_, 1);
+  EXPECT_EQ(events, "click change ");
+  EXPECT_EQ(drives_->Drive(), 'D');
+  EXPECT_EQ(dirs_->Directory(), "D:\\");
+  EXPECT_EQ(Cwd(), "D:\\");
+  EXPECT_EQ(ItemsOf(dirs_), (std::vector<String>{"D:\\", "Music"}));
+}
+
 TEST_F(FileCtrlTest, TheFolderListShowsThePathAndTheSubFolders) {
   EXPECT_EQ(dirs_->Directory(), "C:\\");
   int changes = 0;
