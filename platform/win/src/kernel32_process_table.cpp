@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -120,7 +121,21 @@ bool HostProcessAlive(pid_t pid, std::uint64_t startTime) {
   return info && info->startTime == startTime && info->state != 'Z' && info->state != 'X';
 }
 
+// Exit codes of terminated processes are kept for a while for their parents, then dropped.
+static void PruneExited() {
+  try {
+    auto now = std::filesystem::file_time_type::clock::now();
+    for (const auto &item : std::filesystem::directory_iterator(ExitedDir())) {
+      std::error_code ec;
+      auto age = now - std::filesystem::last_write_time(item.path(), ec);
+      if (!ec && age > std::chrono::hours(1)) std::filesystem::remove(item.path(), ec);
+    }
+  } catch (const std::exception &) {
+  }
+}
+
 void RecordProcess(pid_t pid, const std::string &winProgram) {
+  PruneExited();
   try {
     auto info = ReadHostProcess(pid);
     if (!info) return;

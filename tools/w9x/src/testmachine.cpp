@@ -45,6 +45,10 @@ TestMachine::TestMachine(const Options &options) {
 
 TestMachine::~TestMachine() {
   // Processes of this machine must not outlive the test.
+  try {
+    Machine::SetCurrent(root_);
+  } catch (const std::exception &) {
+  }
   for (const auto &p : MachineProcesses())
     if (p.pid != static_cast<DWORD>(::getpid())) ::kill(static_cast<pid_t>(p.pid), SIGKILL);
   std::error_code ec;
