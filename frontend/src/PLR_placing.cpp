@@ -1,5 +1,7 @@
 // Putting a list entry in place at once: boot logos, wallpaper, screen saver, toolbar skin.
+#include <algorithm>
 #include <memory>
+#include <vector>
 
 #include "frontend/PLR.h"
 #include "frontend/Unit1.h"
@@ -51,6 +53,53 @@ private:
   bool committed_ = false;
 };
 
+// Width and height from a JPEG's frame header; false when none is found.
+bool JpegFrameSize(const std::string &path, int &width, int &height) {
+  std::unique_ptr<TFileStream> file;
+  try {
+    file = std::make_unique<TFileStream>(path, fmOpenRead | fmShareDenyNone);
+  } catch (...) {
+    return false;
+  }
+  std::vector<uint8_t> head(static_cast<size_t>(std::min<int64_t>(file->Size(), 256 * 1024)));
+  if (head.empty() || file->Read(head.data(), static_cast<int32_t>(head.size())) != static_cast<int32_t>(head.size()))
+    return false;
+  if (head.size() < 4 || head[0] != 0xFF || head[1] != 0xD8)
+    return false;
+  size_t at = 2;
+  while (at + 9 < head.size()) {
+    if (head[at] != 0xFF)
+      return false;
+    uint8_t marker = head[at + 1];
+    if (marker == 0xFF) {
+      ++at;
+      continue;
+    }
+    size_t length = size_t(head[at + 2]) << 8 | head[at + 3];
+    bool frame = marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
+    if (frame) {
+      height = head[at + 5] << 8 | head[at + 6];
+      width = head[at + 7] << 8 | head[at + 8];
+      return width > 0 && height > 0;
+    }
+    if (marker == 0xD9 || marker == 0xDA || length < 2)
+      return false;
+    at += 2 + length;
+  }
+  return false;
+}
+
+// A large JPEG is decoded at the smallest of libjpeg's scales that still covers the logo, so a
+// photo of many megapixels does not have to be decoded whole only to be shrunk to 320 x 400.
+TJPEGScale LogoDecodeScale(int width, int height) {
+  const TJPEGScale scales[] = {jsEighth, jsQuarter, jsHalf};
+  const int divisors[] = {8, 4, 2};
+  for (int i = 0; i < 3; ++i)
+    if ((width + divisors[i] - 1) / divisors[i] >= LogoWidth && (height + divisors[i] - 1) / divisors[i] >= LogoHeight)
+      return scales[i];
+  return jsFullSize;
+}
+
 // Loads a picture by its extension into the scratch image and converts it into a bitmap there.
 void LoadAsBitmap(TImage *loaded, TImage *converted, const std::string &path) {
   loaded->Picture()->LoadFromFile(path);
@@ -70,6 +119,12 @@ void TMain::setlogo(const std::string &Source, const std::string &Target) {
   auto source = std::make_unique<TBitmap>();
   if (ext == ".SYS" || ext == ".BMP") {
     source->LoadFromFile(Source);
+  } else if (int w = 0, h = 0; (ext == ".JPG" || ext == ".JPEG") && JpegFrameSize(Source, w, h) &&
+                                  LogoDecodeScale(w, h) != jsFullSize) {
+    auto jpeg = std::make_unique<TJPEGImage>();
+    jpeg->SetScale(LogoDecodeScale(w, h));
+    jpeg->LoadFromFile(Source);
+    source->Assign(jpeg.get());
   } else {
     loaded->LoadFromFile(Source);
     source->Assign(loaded->Graphic());

@@ -132,6 +132,19 @@ TEST_F(PlacingTest, JpegIsSqueezedNotCropped) {
   EXPECT_TRUE(Near(LogoPixel(logo, 170, 210), {255, 255, 255}));
 }
 
+TEST_F(PlacingTest, LargeJpegIsReducedAsWell) {
+  // Big enough to be decoded at an eighth of its size on the way.
+  WriteFile("C:\\PICS\\HUGE.JPEG", Jpeg(2600, 3300, [](int x, int y) { return Quadrant(x, y, 2600, 3300); }, 75));
+  SetItem(catStartupLogo, "C:\\PICS\\HUGE.JPEG");
+  auto logo = ReadFile("c:\\Logo.sys");
+  CheckConvertedLogo(logo);
+  ASSERT_EQ(logo.size(), 129078u);
+  EXPECT_TRUE(Near(LogoPixel(logo, 10, 10), {255, 0, 0}));
+  EXPECT_TRUE(Near(LogoPixel(logo, 309, 10), {0, 255, 0}));
+  EXPECT_TRUE(Near(LogoPixel(logo, 10, 389), {0, 0, 255}));
+  EXPECT_TRUE(Near(LogoPixel(logo, 309, 389), {255, 255, 255}));
+}
+
 TEST_F(PlacingTest, GifGoesThroughThePictureLoader) {
   std::vector<Rgb> palette = {{255, 0, 0}, {0, 0, 255}};
   WriteFile("C:\\PICS\\ANIM.GIF", Gif(64, 80, palette, [](int x, int y) { return uint8_t(x < 32 ? 0 : 1); }));
