@@ -3,6 +3,7 @@
 #include <climits>
 
 #include "vcl/SysUtils.h"
+#include "win/sysinfo.h"
 
 namespace {
 
@@ -58,6 +59,27 @@ TEST(SystemRandom, SeedFixesTheDrawsAndRangeHolds) {
   double d = Random();
   EXPECT_GE(d, 0.0);
   EXPECT_LT(d, 1.0);
+}
+
+TEST(SystemRandom, RandomizeSeedsFromTheMachineClock) {
+  SetRandomSource(nullptr);
+  SYSTEMTIME st{};
+  st.wYear = 2026;
+  st.wMonth = 12;
+  st.wDay = 21;
+  st.wHour = 10;
+  w9x::testing::SetLocalTime(st);
+  w9x::testing::SetTickCount(5000);
+  Randomize();
+  const int32_t seed = RandSeed;
+  const int first = Random(1000);
+  Randomize();
+  EXPECT_EQ(RandSeed, seed);  // the same clock gives the same seed
+  EXPECT_EQ(Random(1000), first);
+  w9x::testing::AdvanceTickCount(1);
+  Randomize();
+  EXPECT_NE(RandSeed, seed);
+  w9x::testing::UseRealClock();
 }
 
 TEST(SystemRandom, TestSourceChoosesTheNextDraws) {
