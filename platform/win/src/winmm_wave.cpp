@@ -35,7 +35,7 @@ struct Output {
   std::condition_variable data;   // the test clock and the real-time thread wait for data
   Mode mode = Mode::Undecided;
   std::vector<StreamImpl *> streams;
-  std::thread worker;
+  bool workerRunning = false;
   bool stopWorker = false;
   snd_pcm_t *pcm = nullptr;
   uint64_t testMillis = 0;
@@ -302,10 +302,10 @@ void Output::Decide() {
 }
 
 void Output::StartWorker() {
-  if (worker.joinable() || mode == Mode::TestClock) return;
+  if (workerRunning || mode == Mode::TestClock) return;
   stopWorker = false;
-  worker = std::thread([this] { WorkerLoop(); });
-  worker.detach();  // the output lives to the end of the process
+  workerRunning = true;
+  std::thread([this] { WorkerLoop(); }).detach();  // the output lives to the end of the process
 }
 
 void Output::WorkerLoop() {
@@ -358,6 +358,7 @@ void Output::WorkerLoop() {
     }
     lock.lock();
   }
+  workerRunning = false;
 }
 
 }  // namespace
