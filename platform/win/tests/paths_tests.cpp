@@ -1,3 +1,5 @@
+#include <random>
+
 #include "support/machine_fixture.h"
 
 namespace fs = std::filesystem;
@@ -95,6 +97,33 @@ TEST_F(PathsTest, DriveWhoseFolderIsGone) {
   }
   EXPECT_FALSE(WritePrivateProfileStringA("S", "k", "v", "D:\\x.ini"));
   EXPECT_FALSE(fs::exists(dir_ / "gone"));
+}
+
+// Whatever a path is made of, it resolves inside the drive or not at all.
+TEST_F(PathsTest, NoSpellingLeavesTheDrives) {
+  fs::create_symlink("/etc", c_ / "etc-link");
+  fs::create_symlink(dir_, c_ / "WINDOWS" / "up-link");
+  fs::create_symlink("../../..", c_ / "WINDOWS" / "rel-link");
+  const char *parts[] = {"..", ".", "...", "....", "WINDOWS", "windows", "PROGRA~1", "Program Files", "etc-link",
+                         "up-link", "rel-link", "SYSTEM", "", " ", "x.", "machine", "drives", "c", "~1"};
+  const char *starts[] = {"C:\\", "c:", "\\", "", "C:/", "/"};
+  std::mt19937 rng(7);
+  const fs::path inside = fs::canonical(c_);
+  for (int round = 0; round < 2000; ++round) {
+    std::string p = starts[rng() % std::size(starts)];
+    for (int n = 1 + static_cast<int>(rng() % 6); n > 0; --n) {
+      p += parts[rng() % std::size(parts)];
+      if (n > 1) p += (rng() % 2) ? "\\" : "/";
+    }
+    auto h = w9x::ToHost(p);
+    if (!h) continue;
+    // The deepest existing folder on the way, links resolved, is inside the drive.
+    fs::path existing = *h;
+    while (!fs::exists(existing) && existing.has_parent_path() && existing != existing.parent_path())
+      existing = existing.parent_path();
+    std::string real = fs::canonical(existing).string();
+    EXPECT_EQ(real.compare(0, inside.string().size(), inside.string()), 0) << p << " -> " << *h;
+  }
 }
 
 TEST_F(PathsTest, ParentOfTheRootStaysAtTheRoot) {
