@@ -190,11 +190,8 @@ bool ReadOnly(const fs::path &file) {
 
 bool Unsafe(std::string_view s) { return s.find_first_of("\r\n") != std::string_view::npos; }
 
-// One change to a file. Returns false when the change would leave the file as it is.
+// One change to the parsed file. Returns false when the file would stay as it is.
 // Sets `append` to the bytes to add at the end when the change only appends.
-using Change = bool (*)(Doc &, std::string_view, std::optional<std::string_view>,
-                        std::optional<std::string_view>, std::string &append);
-
 bool ChangeWrite(Doc &doc, std::string_view section, std::optional<std::string_view> key,
                  std::optional<std::string_view> value, std::string &append) {
   const bool appendable = doc.crlfOnly && doc.endsWithNewline;
@@ -399,8 +396,7 @@ DWORD CopyList(const std::vector<std::string> &items, LPSTR buf, DWORD size) {
   return size - 2;
 }
 
-std::vector<std::string> KeysOf(const Doc &doc, const Section &s) {
-  (void)doc;
+std::vector<std::string> KeysOf(const Section &s) {
   std::vector<std::string> out;
   for (size_t i = 0; i < s.lines.size(); ++i) {
     const auto &l = s.lines[i];
@@ -438,7 +434,7 @@ std::vector<std::string> Keys(const fs::path &file, std::string_view section) {
   std::lock_guard lock(g_mutex);
   auto doc = Load(file);
   Section *s = doc->Find(section);
-  return s ? KeysOf(*doc, *s) : std::vector<std::string>{};
+  return s ? KeysOf(*s) : std::vector<std::string>{};
 }
 
 std::vector<std::string> Sections(const fs::path &file) {
@@ -451,7 +447,7 @@ std::vector<std::pair<std::string, std::string>> Values(const fs::path &file, st
   auto doc = Load(file);
   std::vector<std::pair<std::string, std::string>> out;
   if (Section *s = doc->Find(section))
-    for (const auto &k : KeysOf(*doc, *s)) out.emplace_back(k, ValueOf(s->lines[s->keys.at(Fold(k))].text));
+    for (const auto &k : KeysOf(*s)) out.emplace_back(k, ValueOf(s->lines[s->keys.at(Fold(k))].text));
   return out;
 }
 
@@ -472,7 +468,7 @@ DWORD GetPrivateProfileStringA(LPCSTR lpAppName, LPCSTR lpKeyName, LPCSTR lpDefa
     SetError(ERROR_SUCCESS);
     if (!lpAppName) return CopyList(SectionsOf(*doc), lpReturnedString, nSize);
     Section *s = doc->Find(lpAppName);
-    if (!lpKeyName) return CopyList(s ? KeysOf(*doc, *s) : std::vector<std::string>{}, lpReturnedString, nSize);
+    if (!lpKeyName) return CopyList(s ? KeysOf(*s) : std::vector<std::string>{}, lpReturnedString, nSize);
     if (s) {
       auto it = s->keys.find(Fold(Trim(lpKeyName)));
       if (it != s->keys.end()) return CopyValue(ValueOf(s->lines[it->second].text), lpReturnedString, nSize);
