@@ -151,13 +151,25 @@ struct Wire {
 
 std::string InboxName(const std::filesystem::path &root, pid_t pid) {
   // Abstract socket names: no file to clean up, no length limit from the machine's folder.
-  std::error_code ec;
-  auto canon = std::filesystem::weakly_canonical(root, ec);
-  std::string key = (ec ? root : canon).string();
-  std::uint64_t h = 1469598103934665603ull;
-  for (unsigned char c : key) {
-    h ^= c;
-    h *= 1099511628211ull;
+  static std::mutex cacheMutex;
+  static std::map<std::string, std::uint64_t> cache;  // machine root -> hash of its real path
+  std::uint64_t h = 0;
+  {
+    std::lock_guard lock(cacheMutex);
+    auto it = cache.find(root.string());
+    if (it != cache.end()) {
+      h = it->second;
+    } else {
+      std::error_code ec;
+      auto canon = std::filesystem::weakly_canonical(root, ec);
+      std::string key = (ec ? root : canon).string();
+      h = 1469598103934665603ull;
+      for (unsigned char c : key) {
+        h ^= c;
+        h *= 1099511628211ull;
+      }
+      cache.emplace(root.string(), h);
+    }
   }
   char name[64];
   std::snprintf(name, sizeof name, "w9x-inbox/%016llx/%d", static_cast<unsigned long long>(h), pid);

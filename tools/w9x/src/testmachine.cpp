@@ -30,17 +30,28 @@ TestMachine::TestMachine(const Options &options) {
     oldMachineEnv_ = old;
   }
   ::setenv("W9X_MACHINE", root_.c_str(), 1);
-  setup::MachineOptions mo;
-  mo.colors = options.colors;
-  mo.homeDrive = fs::path();  // tests never see the user's home folder
-  setup::CreateMachine(root_, mo);
-  if (options.install) {
-    setup::InstallOptions io;
-    io.programs = options.programs;
-    io.standInForMissing = true;
-    setup::Install(root_, io);
+  try {
+    setup::MachineOptions mo;
+    mo.colors = options.colors;
+    mo.homeDrive = fs::path();  // tests never see the user's home folder
+    setup::CreateMachine(root_, mo);
+    if (options.install) {
+      setup::InstallOptions io;
+      io.programs = options.programs;
+      io.standInForMissing = true;
+      setup::Install(root_, io);
+    }
+    Machine::SetCurrent(root_);
+  } catch (...) {
+    // No destructor runs for a half-made machine: leave nothing behind.
+    std::error_code ec;
+    fs::remove_all(root_, ec);
+    if (hadMachineEnv_)
+      ::setenv("W9X_MACHINE", oldMachineEnv_.c_str(), 1);
+    else
+      ::unsetenv("W9X_MACHINE");
+    throw;
   }
-  Machine::SetCurrent(root_);
 }
 
 TestMachine::~TestMachine() {
