@@ -210,6 +210,34 @@ TEST_F(PlacingTest, WallpaperIsCopiedAsBitmapOverAProtectedCopy) {
   EXPECT_TRUE(SameText(Registry(HKEY_CURRENT_USER, "\\Control Panel\\Desktop", "Wallpaper"), wall));
 }
 
+TEST_F(PlacingTest, OnA256ColourDisplayTheWallpaperIsAPaletteBitmap) {
+  UseDisplayColors(8);
+  SetProfile(ConfigIni(), "Randomize", "startup", "true");
+  CreateDirectoryA("C:\\PICS", nullptr);
+  WriteFile("C:\\PICS\\SEA.JPG", Jpeg(64, 48, [](int x, int y) {
+              return Rgb{uint8_t(x * 4), uint8_t(y * 5), uint8_t(x + y)};
+            }));
+  SetItem(catWallpaper, "C:\\PICS\\SEA.JPG");
+  auto bmp = ReadFile(WindowsDir() + "\\KVZWall.bmp");
+  ASSERT_GT(bmp.size(), 1078u);
+  EXPECT_EQ(U16(bmp, 28), 8u);
+  std::set<uint8_t> used(bmp.begin() + U32(bmp, 10), bmp.end());
+  EXPECT_LE(used.size(), 236u);
+}
+
+TEST_F(PlacingTest, OnA256ColourDisplayTheLogoComesOutTheSame) {
+  UseDisplayColors(8);
+  SetProfile(ConfigIni(), "Randomize", "startup", "true");
+  CreateDirectoryA("C:\\PICS", nullptr);
+  WriteFile("C:\\PICS\\WIDE.JPG", Jpeg(640, 480, [](int x, int y) { return Quadrant(x, y, 640, 480); }));
+  SetItem(catStartupLogo, "C:\\PICS\\WIDE.JPG");
+  auto logo = ReadFile("c:\\Logo.sys");
+  CheckConvertedLogo(logo);
+  ASSERT_EQ(logo.size(), 129078u);
+  EXPECT_TRUE(Near(LogoPixel(logo, 10, 10), {255, 0, 0}));
+  EXPECT_TRUE(Near(LogoPixel(logo, 309, 389), {255, 255, 255}));
+}
+
 TEST_F(PlacingTest, WallpaperWithoutSelectionStillClearsTheBits) {
   const std::string wall = WindowsDir() + "\\KVZWall.bmp";
   WriteFile(wall, {'o', 'l', 'd'});

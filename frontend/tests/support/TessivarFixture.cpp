@@ -25,6 +25,15 @@ void TessivarFixture::SetUp() {
   std::filesystem::remove(Host(ListsIni()));
 }
 
+void TessivarFixture::UseDisplayColors(int colors) {
+  machine_.reset();
+  w9x::TestMachine::Options options;
+  options.colors = colors;
+  machine_ = std::make_unique<w9x::TestMachine>(options);
+  std::filesystem::remove(Host(ConfigIni()));
+  std::filesystem::remove(Host(ListsIni()));
+}
+
 void TessivarFixture::TearDown() {
   DestroyForms();
   VclTest::ClearAsked();

@@ -21,6 +21,8 @@ protected:
   // Makes the windows and activates the splash, which runs the start-up sequence.
   void StartUp();
   void DestroyForms();
+  // A fresh machine whose display has this colour depth (before the windows are made).
+  void UseDisplayColors(int colors);
 
   // Windows paths of the installation.
   std::string InstallDir() const;  // with trailing separator
