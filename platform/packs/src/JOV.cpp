@@ -70,6 +70,21 @@ void TJOVPopupMenu::MeasureItem(TMenuItem *Item, TCanvas *Canvas, int &Width, in
   Height = std::max({fm.height(), fs.height(), 12}) + 6;
 }
 
+int TJOVPopupMenu::ItemTop(TMenuItem *Item) {
+  TMenuItem *root = Item->Parent() ? Item->Parent() : Items();
+  TCanvas measure;
+  int top = 0;
+  for (int i = 0; i < root->Count(); ++i) {
+    TMenuItem *other = root->Items(i);
+    if (other == Item) return top;
+    if (!other->Visible()) continue;
+    int w = 0, h = 0;
+    MeasureItem(other, &measure, w, h);
+    top += h;
+  }
+  return top;
+}
+
 void TJOVPopupMenu::DrawItem(TMenuItem *Item, TCanvas *Canvas, const TRect &Rect, bool Selected) {
   QPainter *pp = PainterOf(Canvas);
   if (!pp) return;
@@ -77,17 +92,21 @@ void TJOVPopupMenu::DrawItem(TMenuItem *Item, TCanvas *Canvas, const TRect &Rect
   p.save();
   QRect r(Rect.Left, Rect.Top, Rect.Width(), Rect.Height());
   int bar = showBar_ ? std::min(barWidth_, r.width()) : 0;
-  int menuHeight = std::max(MenuHeight(), r.bottom() + 1);
+  // Where the item sits in the whole menu, whether Rect is given in the menu's or in the
+  // item's own coordinates: the bar and the background run on across the items.
+  int menuTop = ItemTop(Item);
+  int shift = menuTop - r.top();
+  int menuHeight = std::max(MenuHeight(), menuTop + r.height());
 
   if (bar > 0) {
     // This item's slice of the bar: the rows of the gradient it covers.
     auto steps = BarGradient();
     for (int y = r.top(); y <= r.bottom(); ++y)
-      p.fillRect(QRect(r.left(), y, bar, 1), Q(steps[GradientStepAt(y, menuHeight)]));
+      p.fillRect(QRect(r.left(), y, bar, 1), Q(steps[GradientStepAt(y + shift, menuHeight)]));
     if (!barCaption_.empty()) {
       p.save();
       p.setClipRect(QRect(r.left(), r.top(), bar, r.height()));
-      p.translate(r.left(), menuHeight);
+      p.translate(r.left(), menuHeight - shift);
       p.rotate(-90);
       p.setFont(barFont_->ToQFont());
       p.setPen(Q(barFont_->Color()));
@@ -101,7 +120,7 @@ void TJOVPopupMenu::DrawItem(TMenuItem *Item, TCanvas *Canvas, const TRect &Rect
   QRect body(r.left() + bar, r.top(), r.width() - bar, r.height());
   if (!background_->Empty()) {
     QPixmap tile = QPixmap::fromImage(background_->ToImage());
-    p.drawTiledPixmap(body, tile, QPoint(0, r.top() % std::max(1, tile.height())));
+    p.drawTiledPixmap(body, tile, QPoint(0, menuTop % std::max(1, tile.height())));
   } else {
     p.fillRect(body, Q(menuColor_));
   }

@@ -83,6 +83,26 @@ TEST_F(MenuTest, DrawnBarRunsFromDarkToTheBarColour) {
   EXPECT_NE(ColorOf(img.pixel(18, 2)), ColorOf(img.pixel(16, 2))) << "bar is 17 wide";
 }
 
+TEST_F(MenuTest, ItemsDrawnInTheirOwnCoordinatesContinueTheBar) {
+  menu->SetBarColor(255);
+  QImage whole = Render(200);
+  // Each item on a surface of its own, its rectangle starting at 0.
+  TCanvas measure;
+  int top = 0;
+  for (int i = 0; i < menu->Items()->Count(); ++i) {
+    TMenuItem *item = menu->Items()->Items(i);
+    int w = 0, h = 0;
+    menu->MeasureItem(item, &measure, w, h);
+    EXPECT_EQ(menu->ItemTop(item), top);
+    QImage own(200, h, QImage::Format_RGB32);
+    TCanvas canvas(&own);
+    menu->DrawItem(item, &canvas, Rect(0, 0, 200, h), i == 1);
+    canvas.EndPainting();
+    for (int y = 0; y < h; ++y) EXPECT_EQ(own.pixel(2, y), whole.pixel(2, top + y)) << i << " " << y;
+    top += h;
+  }
+}
+
 TEST_F(MenuTest, BarCaptionIsWrittenInTheBarFont) {
   menu->SetBarColor(clBlack);
   menu->SetBarWidth(20);

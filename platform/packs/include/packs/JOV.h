@@ -52,6 +52,9 @@ class TJOVPopupMenu : public TPopupMenu {
   // step 0, the last step 63).
   static int GradientStepAt(int y, int height);
 
+  // Top of the item in the whole menu (the heights of the visible items above it).
+  int ItemTop(TMenuItem *Item);
+
   void MeasureItem(TMenuItem *Item, TCanvas *Canvas, int &Width, int &Height) override;
   void DrawItem(TMenuItem *Item, TCanvas *Canvas, const TRect &Rect, bool Selected) override;
 
