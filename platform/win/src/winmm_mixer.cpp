@@ -233,8 +233,10 @@ std::shared_ptr<Device> MakeSoftwareMixer(const std::filesystem::path &stateFile
   dst.line = MakeLine("Speakers", MIXERLINE_COMPONENTTYPE_DST_SPEAKERS, 2);
   AddSoftwareControls(dst.line, Target::Master);
   Line wave = MakeLine("Wave", MIXERLINE_COMPONENTTYPE_SRC_WAVEOUT, 2, MIXERLINE_TARGETTYPE_WAVEOUT);
+  wave.rec.fdwLine = 0;  // active while something plays
   AddSoftwareControls(wave, Target::Wave);
   Line synth = MakeLine("SW Synth", MIXERLINE_COMPONENTTYPE_SRC_SYNTHESIZER, 2, MIXERLINE_TARGETTYPE_MIDIOUT);
+  synth.rec.fdwLine = 0;
   AddSoftwareControls(synth, Target::Synth);
   dst.sources = {wave, synth};
   d->dests.push_back(dst);
@@ -505,6 +507,19 @@ void SoftwareMixerWaveVolume(uint16_t *left, uint16_t *right, bool set) {
   ApplySoftware(*soft);
   SaveSoftwareControl(*soft, vol);
   Notify(soft, MM_MIXM_CONTROL_CHANGE, vol.rec.dwControlID);
+}
+
+void WaveLineActivity(WaveOut::Line line, bool active) {
+  std::lock_guard lock(g_mu);
+  Refresh();
+  for (auto &d : g_devices) {
+    if (!d->software) continue;
+    Line &l = d->dests[0].sources[line == WaveOut::Line::Wave ? 0 : 1];
+    DWORD flags = (l.rec.fdwLine & ~DWORD(MIXERLINE_LINEF_ACTIVE)) | (active ? MIXERLINE_LINEF_ACTIVE : 0);
+    if (flags == l.rec.fdwLine) continue;
+    l.rec.fdwLine = flags;
+    Notify(d, MM_MIXM_LINE_CHANGE, l.rec.dwLineID);
+  }
 }
 }  // namespace detail
 }  // namespace w9x

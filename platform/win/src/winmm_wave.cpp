@@ -16,6 +16,11 @@
 #include <thread>
 
 namespace w9x {
+namespace detail {
+// The software mixer's source lines are active while a stream of theirs is open.
+void WaveLineActivity(WaveOut::Line line, bool active);
+}  // namespace detail
+
 namespace {
 
 constexpr int kRate = WaveOut::kRate;
@@ -69,11 +74,16 @@ class StreamImpl final : public WaveOut::Stream {
   }
   ~StreamImpl() override {
     Output &o = Out();
-    std::lock_guard lock(o.mu);
-    o.streams.erase(std::remove(o.streams.begin(), o.streams.end(), this), o.streams.end());
-    reset_ = true;
-    o.space.notify_all();
-    o.data.notify_all();
+    bool last = true;
+    {
+      std::lock_guard lock(o.mu);
+      o.streams.erase(std::remove(o.streams.begin(), o.streams.end(), this), o.streams.end());
+      reset_ = true;
+      for (auto *s : o.streams) last &= s->line_ != line_;
+      o.space.notify_all();
+      o.data.notify_all();
+    }
+    if (last) detail::WaveLineActivity(line_, false);
   }
 
   bool Write(const int16_t *frames, size_t count) override {
@@ -370,11 +380,16 @@ std::unique_ptr<WaveOut::Stream> WaveOut::Open(int rate, int channels, Line line
   if (g_unavailable) throw Error("wave output: no wave device");
   auto s = std::make_unique<StreamImpl>(rate, channels, line);
   Output &o = Out();
-  std::lock_guard lock(o.mu);
-  o.Decide();
-  o.streams.push_back(s.get());
-  o.StartWorker();
-  o.data.notify_all();
+  bool first = true;
+  {
+    std::lock_guard lock(o.mu);
+    o.Decide();
+    for (auto *other : o.streams) first &= other->LineOf() != line;
+    o.streams.push_back(s.get());
+    o.StartWorker();
+    o.data.notify_all();
+  }
+  if (first) detail::WaveLineActivity(line, true);
   return s;
 }
 

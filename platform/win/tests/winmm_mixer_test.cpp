@@ -7,6 +7,7 @@
 #include "support/machine_fixture.h"
 #include "win/mmsystem.h"
 #include "win/profile.h"
+#include "win/winuser.h"
 
 using namespace w9x;
 
@@ -188,6 +189,11 @@ TEST_F(MixerTest, VolumeAndMuteActOnTheOutputAndMetersReadIt) {
   w9x::testing::AdvanceAudioClock(20);
   ASSERT_EQ(Get(obj, dc[2], 2, v), MMRESULT(MMSYSERR_NOERROR));
   EXPECT_EQ(v, (std::vector<int32_t>{30000, 30000}));
+  // Playing made the wave line active.
+  ASSERT_EQ(g_notices.size(), 1u);
+  EXPECT_EQ(g_notices[0].msg, UINT(MM_MIXM_LINE_CHANGE));
+  EXPECT_EQ(g_notices[0].id, wave.dwLineID);
+  g_notices.clear();
   // Half volume on the wave line's left channel halves its meter and the speakers'.
   ASSERT_EQ(Set(obj, wc[0], 2, {32768, 65535}), MMRESULT(MMSYSERR_NOERROR));
   ASSERT_EQ(g_notices.size(), 1u);
@@ -409,6 +415,48 @@ TEST_F(MixerTest, TwelveDescribedDevicesBehindTheSoftwareMixer) {
   EXPECT_STREQ(caps.szPname, "Machine Software Mixer");
   mixerGetDevCapsA(11, &caps, sizeof caps);
   EXPECT_STREQ(caps.szPname, "Card 10");
+}
+
+}  // namespace
+
+namespace {
+
+LRESULT QuietProc(HWND h, UINT m, WPARAM w, LPARAM l) { return DefWindowProcA(h, m, w, l); }
+
+TEST_F(MixerTest, ChangesArePostedToTheCallbackWindow) {
+  WNDCLASSA wc{};
+  wc.lpfnWndProc = QuietProc;
+  wc.lpszClassName = "MixerNotifyTest";
+  RegisterClassA(&wc);
+  HWND wnd = CreateWindowExA(0, "MixerNotifyTest", "", 0, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr);
+  ASSERT_NE(wnd, nullptr);
+  HMIXER h = nullptr;
+  ASSERT_EQ(mixerOpen(&h, 0, reinterpret_cast<DWORD_PTR>(wnd), 0, CALLBACK_WINDOW), MMRESULT(MMSYSERR_NOERROR));
+  auto obj = reinterpret_cast<HMIXEROBJ>(h);
+  MIXERLINEA dst, wave;
+  Line(obj, 0, -1, dst);
+  Line(obj, 0, 0, wave);
+  EXPECT_FALSE(wave.fdwLine & MIXERLINE_LINEF_ACTIVE);
+  auto dc = Controls(obj, dst);
+  ASSERT_EQ(Set(obj, dc[0], 2, {100, 200}), MMRESULT(MMSYSERR_NOERROR));
+  MSG msg{};
+  ASSERT_TRUE(PeekMessageA(&msg, wnd, MM_MIXM_LINE_CHANGE, MM_MIXM_CONTROL_CHANGE, PM_REMOVE));
+  EXPECT_EQ(msg.message, UINT(MM_MIXM_CONTROL_CHANGE));
+  EXPECT_EQ(msg.wParam, reinterpret_cast<WPARAM>(h));
+  EXPECT_EQ(DWORD(msg.lParam), dc[0].dwControlID);
+  // A wave stream makes the wave line active, and its end inactive again: two line changes.
+  { auto s = WaveOut::Open(22050, 1); }
+  for (int change = 0; change < 2; ++change) {
+    ASSERT_TRUE(PeekMessageA(&msg, wnd, MM_MIXM_LINE_CHANGE, MM_MIXM_CONTROL_CHANGE, PM_REMOVE));
+    EXPECT_EQ(msg.message, UINT(MM_MIXM_LINE_CHANGE));
+    EXPECT_EQ(DWORD(msg.lParam), wave.dwLineID);
+  }
+  EXPECT_FALSE(PeekMessageA(&msg, wnd, MM_MIXM_LINE_CHANGE, MM_MIXM_CONTROL_CHANGE, PM_REMOVE));
+  mixerClose(h);
+  // A closed handle hears nothing more.
+  Set(Id(0), dc[0], 2, {65535, 65535});
+  EXPECT_FALSE(PeekMessageA(&msg, wnd, MM_MIXM_LINE_CHANGE, MM_MIXM_CONTROL_CHANGE, PM_REMOVE));
+  DestroyWindow(wnd);
 }
 
 }  // namespace
