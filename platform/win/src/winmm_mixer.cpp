@@ -415,17 +415,19 @@ std::shared_ptr<Device> DeviceOf(HMIXEROBJ obj, DWORD flags, UINT *idOut = nullp
     return h->dev;
   }
   if (kind == MIXER_OBJECTF_MIXER || kind == MIXER_OBJECTF_WAVEOUT) {
+    // As on Windows, an open handle passes for a device here too. Handles are heap
+    // addresses, never as small as a device number; asking them first spares the meter
+    // poll a look at machine.ini.
+    auto *h = reinterpret_cast<Handle *>(obj);
+    if (kind == MIXER_OBJECTF_MIXER && g_handles.count(h)) {
+      if (idOut) *idOut = h->id;
+      return h->dev;
+    }
     Refresh();
     if (kind == MIXER_OBJECTF_WAVEOUT) value = value == 0 || value == UINT(WAVE_MAPPER) ? 0 : value;
     if (value < g_devices.size()) {
       if (idOut) *idOut = UINT(value);
       return g_devices[value];
-    }
-    // As on Windows, an open handle passes for a device here too.
-    auto *h = reinterpret_cast<Handle *>(obj);
-    if (g_handles.count(h)) {
-      if (idOut) *idOut = h->id;
-      return h->dev;
     }
   }
   return nullptr;
