@@ -31,6 +31,7 @@ struct WindowEntry {
   std::uintptr_t hwnd = 0;
   pid_t pid = 0;
   std::uint64_t startTime = 0;
+  pid_t thread = 0;  // the thread that registered the window
   std::string className;
   std::string title;
 };
@@ -41,9 +42,10 @@ std::filesystem::path WindowDir() {
   return dir;
 }
 
-// File: "W9XWND 1\n<pid> <start>\n<class length> <title length>\n<class><title>".
+// File: "W9XWND 1\n<pid> <start> <thread>\n<class length> <title length>\n<class><title>".
 std::string Serialize(const WindowEntry &w) {
-  return "W9XWND 1\n" + std::to_string(w.pid) + " " + std::to_string(w.startTime) + "\n" +
+  return "W9XWND 1\n" + std::to_string(w.pid) + " " + std::to_string(w.startTime) + " " +
+         std::to_string(w.thread) + "\n" +
          std::to_string(w.className.size()) + " " + std::to_string(w.title.size()) + "\n" + w.className +
          w.title;
 }
@@ -64,9 +66,11 @@ std::optional<WindowEntry> ReadWindowFile(const std::filesystem::path &file, std
   WindowEntry w;
   w.hwnd = hwnd;
   size_t cls = 0, title = 0;
-  if (std::sscanf(data.substr(pos, l1 - pos).c_str(), "%d %lu", &w.pid,
-                  reinterpret_cast<unsigned long *>(&w.startTime)) != 2)
-    return std::nullopt;
+  unsigned long long start = 0;
+  int fields = std::sscanf(data.substr(pos, l1 - pos).c_str(), "%d %llu %d", &w.pid, &start, &w.thread);
+  if (fields < 2) return std::nullopt;
+  w.startTime = start;
+  if (fields < 3) w.thread = w.pid;
   if (std::sscanf(data.substr(l1 + 1, l2 - l1 - 1).c_str(), "%zu %zu", &cls, &title) != 2) return std::nullopt;
   if (data.size() != l2 + 1 + cls + title) return std::nullopt;
   w.className = data.substr(l2 + 1, cls);
@@ -331,6 +335,7 @@ HWND RegisterTopLevelWindow(std::string_view className, std::string_view title, 
     w.hwnd = NextHandle();
     w.pid = ::getpid();
     w.startTime = OwnStartTime();
+    w.thread = static_cast<pid_t>(::gettid());
     w.className = std::string(className);
     w.title = std::string(title);
     AtomicReplace(WindowDir() / std::to_string(w.hwnd), Serialize(w));
@@ -496,7 +501,7 @@ DWORD GetWindowThreadProcessId(HWND hWnd, LPDWORD lpdwProcessId) {
     return 0;
   }
   if (lpdwProcessId) *lpdwProcessId = static_cast<DWORD>(w->pid);
-  return static_cast<DWORD>(w->pid);
+  return static_cast<DWORD>(w->thread);
 }
 
 BOOL PostMessageA(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {

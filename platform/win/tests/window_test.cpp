@@ -56,7 +56,8 @@ TEST_F(WindowTest, TitleTextAndItsChanges) {
   EXPECT_EQ(FindWindowA(nullptr, "Renamed"), h);
   EXPECT_EQ(FindWindowA(nullptr, "Kestrove Vendrasil 2000"), nullptr);
   DWORD pid = 0;
-  EXPECT_EQ(GetWindowThreadProcessId(h, &pid), static_cast<DWORD>(::getpid()));
+  EXPECT_EQ(GetWindowThreadProcessId(h, &pid), static_cast<DWORD>(::gettid()));
+  EXPECT_EQ(pid, static_cast<DWORD>(::getpid()));
   EXPECT_TRUE(w9x::UnregisterTopLevelWindow(h));
   EXPECT_FALSE(IsWindow(h));
   EXPECT_EQ(GetWindowTextA(h, buf, sizeof buf), 0);

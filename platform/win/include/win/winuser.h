@@ -148,6 +148,7 @@ BOOL IsWindow(HWND hWnd);
 int GetWindowTextA(HWND hWnd, LPSTR lpString, int nMaxCount);
 int GetWindowTextLengthA(HWND hWnd);
 BOOL SetWindowTextA(HWND hWnd, LPCSTR lpString);
+// The thread that made the window; its process in *lpdwProcessId.
 DWORD GetWindowThreadProcessId(HWND hWnd, LPDWORD lpdwProcessId);
 
 // Posting: a window of this process -> this process's queue; of another machine process ->
@@ -167,7 +168,8 @@ BOOL MessageBeep(UINT uType);
 
 namespace w9x {
 
-// For the class library: a top-level window of this process in the machine's table.
+// For the class library: a top-level window of this process in the machine's table, owned by
+// the calling thread (messages still arrive in the one queue of the process).
 // Returns a machine-unique handle, or NULL when the table cannot be written.
 HWND RegisterTopLevelWindow(std::string_view className, std::string_view title,
                             WNDPROC proc = nullptr);
