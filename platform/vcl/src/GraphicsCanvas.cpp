@@ -475,3 +475,15 @@ HDC TCanvas::Handle() {
   }
   return dc_;
 }
+
+bool DrawWindowFrame(TCanvas *canvas, HWND hwnd, int x, int y) {
+  if (!canvas) return false;
+  w9x::gdi::Frame frame;
+  if (!w9x::gdi::ReadWindowFrame(hwnd, frame) || frame.width <= 0 || frame.height <= 0) return false;
+  QImage img(reinterpret_cast<const uchar *>(frame.pixels.data()), frame.width, frame.height, frame.width * 4,
+             QImage::Format_RGB32);
+  QPainter *p = canvas->Painter();
+  if (!p) return false;
+  p->drawImage(QPoint(x, y), img);
+  return true;
+}

@@ -231,3 +231,45 @@ TEST_F(DeviceBitmaps, APaletteBitmapGivesItsPalette) {
 }
 
 }  // namespace
+
+namespace {
+
+class WindowFrames : public GraphicsMachine {};
+
+TEST_F(WindowFrames, GdiOutputOfAWindowIsPaintedAndItsChangesReported) {
+  SetDisplayBits(8);
+  HWND hwnd = reinterpret_cast<HWND>(uintptr_t(0x7A11));
+  std::vector<HWND> told;
+  w9x::gdi::SetFrameListener([&](HWND h) { told.push_back(h); });
+  HDC dc = GetDC(hwnd);
+  LOGPALETTE_N<256> lp{};
+  lp.palVersion = 0x300;
+  lp.palNumEntries = 256;
+  for (int i = 0; i < 256; ++i) lp.palPalEntry[i] = {BYTE(i), 0, 0, PC_RESERVED};
+  HPALETTE pal = CreatePalette(reinterpret_cast<const LOGPALETTE *>(&lp));
+  HPALETTE old = SelectPalette(dc, pal, FALSE);
+  RealizePalette(dc);
+  HDC mem = CreateCompatibleDC(dc);
+  HBITMAP bmp = CreateCompatibleBitmap(dc, 2, 2);
+  HGDIOBJ oldBmp = SelectObject(mem, bmp);
+  told.clear();
+  StretchBlt(dc, 0, 0, 2, 2, mem, 0, 0, 2, 2, BLACKNESS);
+  EXPECT_EQ(told, std::vector<HWND>{hwnd});
+  QImage img(4, 4, QImage::Format_RGB32);
+  img.fill(Qt::white);
+  TCanvas canvas(&img);
+  EXPECT_TRUE(DrawWindowFrame(&canvas, hwnd, 1, 1));
+  canvas.Detach();
+  EXPECT_EQ(img.pixel(1, 1), qRgb(0, 0, 0));
+  EXPECT_EQ(img.pixel(0, 0), qRgb(255, 255, 255));
+  EXPECT_FALSE(DrawWindowFrame(&canvas, reinterpret_cast<HWND>(uintptr_t(0x7A12))));
+  w9x::gdi::SetFrameListener(nullptr);
+  SelectObject(mem, oldBmp);
+  DeleteObject(bmp);
+  DeleteDC(mem);
+  SelectPalette(dc, old, TRUE);
+  DeleteObject(pal);
+  w9x::gdi::ForgetWindow(hwnd);
+}
+
+}  // namespace

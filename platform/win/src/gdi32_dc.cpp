@@ -81,7 +81,25 @@ int NearestSystemIndex(const State &s, uint32_t rgb) {
 }
 
 void TouchAllSurfaces(State &s) {
-  for (auto &[hwnd, surface] : s.surfaces) ++surface.serial;
+  for (auto &[hwnd, surface] : s.surfaces) {
+    ++surface.serial;
+    if (surface.drawn) s.pending.push_back(hwnd);
+  }
+}
+
+Notifier::~Notifier() {
+  auto &s = Gdi();
+  std::vector<HWND> windows;
+  std::function<void(HWND)> listener;
+  {
+    std::lock_guard lock(s.mutex);
+    windows.swap(s.pending);
+    listener = s.listener;
+  }
+  if (!listener) return;
+  std::sort(windows.begin(), windows.end());
+  windows.erase(std::unique(windows.begin(), windows.end()), windows.end());
+  for (HWND w : windows) listener(w);
 }
 
 void Pixels::Resize(int w, int h, bool asIndexed) {
@@ -138,6 +156,12 @@ int DisplayBits() {
   } catch (const std::exception &) {
     return 24;  // no machine: a true-colour display
   }
+}
+
+void SetFrameListener(std::function<void(HWND)> listener) {
+  auto &s = Gdi();
+  std::lock_guard lock(s.mutex);
+  s.listener = std::move(listener);
 }
 
 void SetDisplayBitsOverride(int bits) {
@@ -453,6 +477,7 @@ HBITMAP CreateCompatibleBitmap(HDC hdc, int cx, int cy) {
 
 BOOL StretchBlt(HDC hdcDest, int xDest, int yDest, int wDest, int hDest, HDC hdcSrc, int xSrc, int ySrc, int wSrc,
                 int hSrc, DWORD rop) {
+  Notifier notify;
   auto &s = Gdi();
   std::lock_guard lock(s.mutex);
   auto *dst = static_cast<DC *>(Find(hdcDest, Kind::DC));
@@ -520,6 +545,7 @@ BOOL StretchBlt(HDC hdcDest, int xDest, int yDest, int wDest, int hDest, HDC hdc
   if (surface) {
     surface->drawn = true;
     ++surface->serial;
+    s.pending.push_back(dst->hwnd);
   }
   return TRUE;
 }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <array>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <unordered_set>
@@ -74,6 +75,17 @@ struct State {
   Bitmap *stockBitmap = nullptr;
   DC *screen = nullptr;
   int displayOverride = 0;
+  std::function<void(HWND)> listener;
+  std::vector<HWND> pending;  // windows whose frame changed, told when the call ends
+};
+
+// Declared before a call takes the lock: tells the listener about changed frames after
+// the lock is released, so that it may read them.
+struct Notifier {
+  Notifier() = default;
+  Notifier(const Notifier &) = delete;
+  Notifier &operator=(const Notifier &) = delete;
+  ~Notifier();
 };
 
 State &Gdi();

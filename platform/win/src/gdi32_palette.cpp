@@ -49,6 +49,7 @@ HPALETTE SelectPalette(HDC hdc, HPALETTE hpal, BOOL bForceBackground) {
 }
 
 UINT RealizePalette(HDC hdc) {
+  Notifier notify;
   auto &s = Gdi();
   std::lock_guard lock(s.mutex);
   auto *dc = static_cast<DC *>(Find(hdc, Kind::DC));
@@ -118,6 +119,7 @@ BOOL UnrealizeObject(HGDIOBJ h) {
 }
 
 BOOL AnimatePalette(HPALETTE hpal, UINT iStartIndex, UINT cEntries, const PALETTEENTRY *ppe) {
+  Notifier notify;
   auto &s = Gdi();
   std::lock_guard lock(s.mutex);
   auto *pal = static_cast<Palette *>(Find(hpal, Kind::Palette));
@@ -143,6 +145,7 @@ BOOL AnimatePalette(HPALETTE hpal, UINT iStartIndex, UINT cEntries, const PALETT
 }
 
 UINT SetSystemPaletteUse(HDC hdc, UINT use) {
+  Notifier notify;
   auto &s = Gdi();
   std::lock_guard lock(s.mutex);
   if (!Find(hdc, Kind::DC) || !PaletteDisplay()) return SYSPAL_ERROR;

@@ -535,5 +535,12 @@ private:
   std::unique_ptr<TGraphic> graphic_;
 };
 
-// The palette an 8-bit bitmap paints through (nullptr when it has none).
+// A copy of a logical palette (nullptr for none).
 HPALETTE CopyPalette(HPALETTE palette);
+
+// Paints what GDI blits drew into window hwnd (through GetDC(hwnd)) onto the canvas at
+// (x, y), palette indexes shown through the current system palette, so palette animation
+// on an 8-bit display shows. False when nothing was drawn into that window. A window that
+// is drawn with GDI calls this in its paint handler after its own painting, and repaints
+// when w9x::gdi::SetFrameListener reports its handle.
+bool DrawWindowFrame(TCanvas *canvas, HWND hwnd, int x = 0, int y = 0);

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "win/windef.h"
@@ -219,6 +220,9 @@ bool ReadWindowFrame(HWND hwnd, Frame &out);
 // Changes whenever what the window shows may have changed (a blit, or a palette animation
 // on an 8-bit display); a painter polls it to know when to repaint.
 uint64_t WindowFrameSerial(HWND hwnd);
+// Called (on the calling thread, outside gdi32's lock) for each window whose frame changed
+// during a blit or a palette change; the window's owner repaints it. Empty: nobody.
+void SetFrameListener(std::function<void(HWND)> listener);
 // The size of a window's surface; blits are clipped to it. Called by the window's owner.
 void SetWindowSurfaceSize(HWND hwnd, int width, int height);
 // Forgets a window's surface (its window is destroyed).
