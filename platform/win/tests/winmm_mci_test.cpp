@@ -4,6 +4,7 @@
 #include "support/machine_fixture.h"
 #include "support/winmm_media.h"
 #include "win/mmsystem.h"
+#include "win/winuser.h"
 
 using namespace w9x;
 using namespace w9x::test;
@@ -194,6 +195,46 @@ TEST_F(MciTest, OpenPlayStopAtOnceLeavesNothingPlaying) {
   }
   w9x::testing::AdvanceAudioClock(20);
   EXPECT_EQ(WaveOut::CurrentPeaks().left, 0);
+}
+
+}  // namespace
+
+namespace {
+
+LRESULT QuietProc(HWND h, UINT m, WPARAM w, LPARAM l) { return DefWindowProcA(h, m, w, l); }
+
+TEST_F(MciTest, NotifyPostsTheOutcomeToTheWindow) {
+  Put("n.wav", MakeWave(8000, 1, 200));
+  WNDCLASSA wc{};
+  wc.lpfnWndProc = QuietProc;
+  wc.lpszClassName = "MciNotifyTest";
+  RegisterClassA(&wc);
+  HWND wnd = CreateWindowExA(0, "MciNotifyTest", "", 0, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr);
+  ASSERT_NE(wnd, nullptr);
+  MCIDEVICEID id = 0;
+  ASSERT_EQ(Open("C:\\n.wav", "waveaudio", id), 0u);
+  MCI_PLAY_PARMS p{};
+  p.dwCallback = reinterpret_cast<DWORD_PTR>(wnd);
+  ASSERT_EQ(mciSendCommandA(id, MCI_PLAY, MCI_NOTIFY, DWORD_PTR(&p)), 0u);
+  MSG msg{};
+  EXPECT_FALSE(PeekMessageA(&msg, wnd, MM_MCINOTIFY, MM_MCINOTIFY, PM_REMOVE));
+  // A second play with notify supersedes the first.
+  ASSERT_EQ(mciSendCommandA(id, MCI_PLAY, MCI_NOTIFY, DWORD_PTR(&p)), 0u);
+  ASSERT_TRUE(PeekMessageA(&msg, wnd, MM_MCINOTIFY, MM_MCINOTIFY, PM_REMOVE));
+  EXPECT_EQ(msg.wParam, WPARAM(MCI_NOTIFY_SUPERSEDED));
+  EXPECT_EQ(msg.lParam, LPARAM(id));
+  w9x::testing::AdvanceAudioClock(300);
+  ASSERT_TRUE(PeekMessageA(&msg, wnd, MM_MCINOTIFY, MM_MCINOTIFY, PM_REMOVE));
+  EXPECT_EQ(msg.wParam, WPARAM(MCI_NOTIFY_SUCCESSFUL));
+  // Stopped before the end: aborted.
+  MCI_SEEK_PARMS seek{};
+  mciSendCommandA(id, MCI_SEEK, MCI_SEEK_TO_START, DWORD_PTR(&seek));
+  ASSERT_EQ(mciSendCommandA(id, MCI_PLAY, MCI_NOTIFY, DWORD_PTR(&p)), 0u);
+  Send(id, MCI_STOP);
+  ASSERT_TRUE(PeekMessageA(&msg, wnd, MM_MCINOTIFY, MM_MCINOTIFY, PM_REMOVE));
+  EXPECT_EQ(msg.wParam, WPARAM(MCI_NOTIFY_ABORTED));
+  Send(id, MCI_CLOSE);
+  DestroyWindow(wnd);
 }
 
 }  // namespace
