@@ -290,6 +290,8 @@ void Output::Mix(int16_t *out, size_t frames, std::vector<std::function<void()>>
   space.notify_all();
 }
 
+void QuietAlsa(const char *, int, const char *, int, const char *, ...) {}
+
 void Output::Decide() {
   if (mode != Mode::Undecided) return;
   const char *env = std::getenv("W9X_AUDIO");
@@ -297,6 +299,8 @@ void Output::Decide() {
     mode = Mode::Silent;
     return;
   }
+  // A machine without a sound card is normal here: ALSA's complaints stay quiet.
+  snd_lib_error_set_handler(QuietAlsa);
   snd_pcm_t *p = nullptr;
   // Non-blocking open: a busy or missing card fails at once instead of hanging.
   if (snd_pcm_open(&p, "default", SND_PCM_STREAM_PLAYBACK, SND_PCM_NONBLOCK) == 0) {
