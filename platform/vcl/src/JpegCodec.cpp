@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <algorithm>
 #include <string>
 
 extern "C" {
@@ -70,8 +71,10 @@ struct DecodeOut {
   int width = 0;
   int height = 0;
   int components = 0;
-  unsigned char *pixels = nullptr;  // malloc'd, width * height * components
-  size_t capacityRows = 0;
+  bool bgrx = false;                  // rows of 0xXXRRGGBB straight into pixels
+  std::vector<uint32_t> *pixels = nullptr;
+  std::vector<uint8_t> *bytes = nullptr;  // indexes, grey or RGB rows otherwise
+  size_t inputSize = 0;
   int colors = 0;
   unsigned char colormap[256][3];
 };
@@ -130,29 +133,39 @@ int GuardedDecode(const uint8_t *data, size_t size, const JpegDecodeOptions *o, 
   }
   // libjpeg's own buffers (whole-image arrays of progressive pictures) stay bounded.
   cinfo.mem->max_memory_to_use = 512L * 1024 * 1024;
+#ifdef JCS_EXTENSIONS
+  if (!o->quantize && !o->grayscale) {
+    cinfo.out_color_space = JCS_EXT_BGRX;
+    out->bgrx = true;
+  }
+#endif
   jpeg_start_decompress(&cinfo);
   out->width = int(cinfo.output_width);
   out->height = int(cinfo.output_height);
   out->components = cinfo.output_components;
-  size_t rowBytes = size_t(out->width) * size_t(out->components);
-  // The output grows with the rows that arrive, so that a header promising a huge picture
-  // over a few bytes of data fails before it costs memory.
-  out->capacityRows = 0;
-  while (cinfo.output_scanline < cinfo.output_height) {
-    size_t y = cinfo.output_scanline;
-    if (y >= out->capacityRows) {
-      size_t rows = out->capacityRows ? out->capacityRows * 2 : 64;
-      if (rows > size_t(out->height)) rows = size_t(out->height);
-      auto *grown = static_cast<unsigned char *>(std::realloc(out->pixels, rowBytes * rows));
-      if (!grown) {
-        jpeg_destroy_decompress(&cinfo);
-        return JERR_OUT_OF_MEMORY;
+  {
+    size_t unit = out->bgrx ? 1 : size_t(out->components);  // elements per pixel
+    size_t rowElems = size_t(out->width) * unit;
+    // A picture its data can plausibly hold gets its whole buffer at once; otherwise the
+    // buffer grows with the rows that arrive, so that a header promising a huge picture
+    // over a few bytes of data fails before it costs memory.
+    bool plausible = size_t(out->width) * size_t(out->height) <= out->inputSize * 4096;
+    size_t capacityRows = plausible ? size_t(out->height) : 0;
+    auto grow = [&](size_t rows) {
+      if (out->bgrx) out->pixels->resize(rows * rowElems);
+      else out->bytes->resize(rows * rowElems);
+    };
+    if (capacityRows) grow(capacityRows);
+    while (cinfo.output_scanline < cinfo.output_height) {
+      size_t y = cinfo.output_scanline;
+      if (y >= capacityRows) {
+        capacityRows = std::min<size_t>(capacityRows ? capacityRows * 2 : 64, size_t(out->height));
+        grow(capacityRows);
       }
-      out->pixels = grown;
-      out->capacityRows = rows;
+      JSAMPROW row = out->bgrx ? reinterpret_cast<JSAMPROW>(out->pixels->data() + rowElems * y)
+                               : out->bytes->data() + rowElems * y;
+      jpeg_read_scanlines(&cinfo, &row, 1);
     }
-    JSAMPROW row = out->pixels + rowBytes * y;
-    jpeg_read_scanlines(&cinfo, &row, 1);
   }
   if (o->quantize) {
     out->colors = cinfo.actual_number_of_colors;
@@ -223,34 +236,36 @@ Dib JpegDecode(const uint8_t *data, size_t size, const JpegDecodeOptions &option
   if (o.scaleDenom != 1 && o.scaleDenom != 2 && o.scaleDenom != 4 && o.scaleDenom != 8) o.scaleDenom = 1;
   if (o.colors < 8) o.colors = 8;
   if (o.colors > 256) o.colors = 256;
-  DecodeOut out;
-  int code = GuardedDecode(data, size, &o, &out);
-  struct Free {
-    DecodeOut &o;
-    ~Free() { std::free(o.pixels); }
-  } guard{out};
-  if (code) Raise(code);
   Dib dib;
+  std::vector<uint8_t> bytes;
+  DecodeOut out;
+  out.pixels = &dib.pixels;
+  out.bytes = &bytes;
+  out.inputSize = size;
+  if (int code = GuardedDecode(data, size, &o, &out)) Raise(code);
   dib.width = out.width;
   dib.height = out.height;
-  const unsigned char *px = out.pixels;
   if (o.quantize) {
     dib.bitCount = 8;
     dib.palette.assign(256, 0);
     for (int i = 0; i < out.colors && i < 256; ++i)
       dib.palette[i] = (uint32_t(out.colormap[i][0]) << 16) | (uint32_t(out.colormap[i][1]) << 8) | out.colormap[i][2];
-    dib.indices.assign(px, px + dib.PixelCount());
-  } else {
-    dib.bitCount = 24;
-    dib.pixels.resize(dib.PixelCount());
-    for (size_t i = 0; i < dib.pixels.size(); ++i) {
-      if (out.components == 1) {
-        uint32_t v = px[i];
-        dib.pixels[i] = (v << 16) | (v << 8) | v;
-      } else {
-        const unsigned char *p = px + i * 3;
-        dib.pixels[i] = (uint32_t(p[0]) << 16) | (uint32_t(p[1]) << 8) | p[2];
-      }
+    dib.indices = std::move(bytes);
+    return dib;
+  }
+  dib.bitCount = 24;
+  if (out.bgrx) {
+    for (auto &p : dib.pixels) p &= 0xFFFFFF;
+    return dib;
+  }
+  dib.pixels.resize(dib.PixelCount());
+  for (size_t i = 0; i < dib.pixels.size(); ++i) {
+    if (out.components == 1) {
+      uint32_t v = bytes[i];
+      dib.pixels[i] = (v << 16) | (v << 8) | v;
+    } else {
+      const unsigned char *p = bytes.data() + i * 3;
+      dib.pixels[i] = (uint32_t(p[0]) << 16) | (uint32_t(p[1]) << 8) | p[2];
     }
   }
   return dib;
