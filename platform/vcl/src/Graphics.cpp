@@ -306,8 +306,13 @@ void TBitmap::LoadFromBytes(const uint8_t *data, size_t size) {
 }
 
 void TBitmap::LoadFromStream(TStream *stream) {
+  int64_t start = stream->Position();
   std::vector<uint8_t> data = ReadRest(stream);
   LoadFromBytes(data.data(), data.size());
+  // Leave the stream after the bitmap when its file size says where that is.
+  uint32_t fileSize = uint32_t(data[2]) | (uint32_t(data[3]) << 8) | (uint32_t(data[4]) << 16) |
+                      (uint32_t(data[5]) << 24);
+  if (fileSize >= 26 && fileSize < data.size()) stream->SetPosition(start + fileSize);
 }
 
 std::vector<uint8_t> TBitmap::SaveToBytes() {

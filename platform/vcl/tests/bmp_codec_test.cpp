@@ -318,3 +318,26 @@ TEST_F(BmpFiles, BitmapLoadsWhateverTheExtensionAndFileErrorsNameTheFile) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(BmpStreams, LoadingFromAStreamStopsAfterTheBitmap) {
+  Dib d = Pattern(3, 3, 24, false);
+  auto bytes = vcl::detail::WriteBmp(d);
+  TMemoryStream ms;
+  const char before[] = "xyz";
+  ms.WriteBuffer(before, 3);
+  ms.WriteBuffer(bytes.data(), int32_t(bytes.size()));
+  ms.WriteBuffer(bytes.data(), int32_t(bytes.size()));
+  ms.SetPosition(3);
+  TBitmap first, second;
+  first.LoadFromStream(&ms);
+  EXPECT_EQ(ms.Position(), int64_t(3 + bytes.size()));
+  second.LoadFromStream(&ms);
+  EXPECT_EQ(second.SaveToBytes(), bytes);
+  TMemoryStream out;
+  first.SaveToStream(&out);
+  EXPECT_EQ(size_t(out.Size()), bytes.size());
+}
+
+}  // namespace
