@@ -486,15 +486,14 @@ BOOL CreateProcessA(LPCSTR lpApplicationName, LPSTR lpCommandLine, LPSECURITY_AT
   DWORD err = ERROR_FILE_NOT_FOUND;
   if (lpApplicationName && *lpApplicationName) {
     // The application is named exactly: no search, no extension added.
-    found = SearchFile(lpApplicationName, "", err);
-    if (found && !HasFolder(lpApplicationName)) {
+    std::string app = lpApplicationName;
+    if (!HasFolder(app)) {
       // a bare name means the current folder only
       std::string here = CurrentDirectory();
-      if (here.empty() || !IEquals(ParentOf(found->windows), FullWindowsPath(here))) {
-        found.reset();
-        err = ERROR_FILE_NOT_FOUND;
-      }
+      if (!here.empty() && here.back() != '\\') here += '\\';
+      app = here + app;
     }
+    found = SearchFile(app, "", err);
     auto c = CommandLineCandidates(line);
     arguments = c.empty() ? std::string() : c.front().arguments;
     if (line.empty()) line = QuoteArgument(lpApplicationName);

@@ -166,3 +166,26 @@ TEST_F(WinExecTest, ARunningChildStillActiveThenTerminatedWithItsCode) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(WinExecTest, CreateProcessWithAnApplicationNameDoesNotSearch) {
+  Install("WINDOWS/Named.exe");
+  Install("Work/Named.exe");
+  ASSERT_TRUE(SetCurrentDirectoryA("C:\\Work"));
+  auto report = Outside("named-report");
+  std::string line = "Named.exe --report " + report.string() + " --exit 0";
+  PROCESS_INFORMATION pi{};
+  // A bare application name is the current folder's file, whatever the search order says.
+  ASSERT_TRUE(CreateProcessA("Named.exe", line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, nullptr, &pi));
+  ASSERT_EQ(WaitForSingleObject(pi.hProcess, 10000), WAIT_OBJECT_0);
+  EXPECT_EQ(ReportValue(ReadText(report), "program"), "C:\\Work\\Named.exe");
+  CloseHandle(pi.hThread);
+  CloseHandle(pi.hProcess);
+  // No ".exe" is added to an application name.
+  EXPECT_FALSE(CreateProcessA("C:\\WINDOWS\\Named", line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                              nullptr, &pi));
+  EXPECT_FALSE(CreateProcessA("Other.exe", line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, nullptr, &pi));
+}
+
+}  // namespace
