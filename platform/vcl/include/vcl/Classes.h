@@ -94,6 +94,9 @@ class TStrings : public TPersistent {
  public:
   TStrings() = default;
   ~TStrings() override = default;
+  // Lists are objects with identity (handlers, owners); copy contents with Assign.
+  TStrings(const TStrings &) = delete;
+  TStrings &operator=(const TStrings &) = delete;
 
   int Count() const { return GetCount(); }
   // Raise "List index out of bounds (%d)" outside 0 .. Count - 1 (in the subclass's Get).
