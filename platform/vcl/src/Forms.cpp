@@ -594,6 +594,8 @@ void TApplication::DrainInbox() {
           return;
         }
     }
+    // Utility windows (AllocateHWnd) and other windows with a procedure of their own.
+    Vcl::Guard([&] { DispatchMessageA(&m); });
   });
 }
 
