@@ -214,13 +214,13 @@ int EnsureInbox(Queue &q) {
   }
   if (q.pid == ::getpid() && q.fd >= 0 && q.name == name) return q.fd;
   if (q.pid != ::getpid()) {
+    // After a fork the parent's inbox is not ours.
+    if (q.fd >= 0) ::close(q.fd);
+    q.fd = -1;
     q.pending.clear();
     q.procs.clear();
     q.pid = ::getpid();
   }
-  if (q.fd >= 0) ::close(q.fd);
-  q.fd = -1;
-  q.name.clear();
   int fd = ::socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
   if (fd < 0) return -1;
   int on = 1;
@@ -230,6 +230,15 @@ int EnsureInbox(Queue &q) {
   if (::bind(fd, reinterpret_cast<sockaddr *>(&addr), len) != 0) {
     ::close(fd);
     return -1;
+  }
+  if (q.fd >= 0 && q.pid == ::getpid()) {
+    // Keep the descriptor's number, so that a watcher of MessageQueueFd() stays valid.
+    if (::dup3(fd, q.fd, O_CLOEXEC) >= 0) {
+      ::close(fd);
+      fd = q.fd;
+    } else {
+      ::close(q.fd);
+    }
   }
   q.fd = fd;
   q.name = name;

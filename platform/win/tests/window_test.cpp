@@ -214,3 +214,24 @@ TEST_F(WindowTest, ScreenSizeComesFromTheMachine) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(WindowTest, TheQueueDescriptorOutlivesAChangeOfMachine) {
+  int fd = w9x::MessageQueueFd();
+  ASSERT_GE(fd, 0);
+  auto other = root_ / "second-machine";
+  w9x::Machine::Create(other);
+  w9x::Machine::SetCurrent(other);
+  HWND h = w9x::RegisterTopLevelWindow("TForm", "There");
+  ASSERT_NE(h, nullptr);
+  EXPECT_EQ(w9x::MessageQueueFd(), fd);
+  EXPECT_TRUE(PostMessageA(h, WM_USER, 1, 0));
+  pollfd p{fd, POLLIN, 0};
+  EXPECT_EQ(::poll(&p, 1, 1000), 1);
+  EXPECT_EQ(w9x::DrainMessages([](const MSG &) {}), 1);
+  w9x::UnregisterTopLevelWindow(h);
+  w9x::Machine::SetCurrent(root_);
+}
+
+}  // namespace
