@@ -343,6 +343,7 @@ void TControl::SetParent(TWinControl *AParent) {
     widget_->setVisible(parent_ ? visible_ : false);
   }
   if (parent_) {
+    parent_->Restack();
     if (parentFont_) ParentFontChanged();
     if (parentColor_) ParentColorChanged();
     ApplyHint();
@@ -565,20 +566,24 @@ void TControl::Update() {
 }
 
 void TControl::BringToFront() {
-  if (widget_) widget_->raise();
   if (parent_) {
     auto &v = parent_->controls_;
     v.erase(std::remove(v.begin(), v.end(), this), v.end());
     v.push_back(this);
+    parent_->Restack();
+  } else if (widget_) {
+    widget_->raise();
   }
 }
 
 void TControl::SendToBack() {
-  if (widget_) widget_->lower();
   if (parent_) {
     auto &v = parent_->controls_;
     v.erase(std::remove(v.begin(), v.end(), this), v.end());
     v.insert(v.begin(), this);
+    parent_->Restack();
+  } else if (widget_) {
+    widget_->lower();
   }
 }
 
@@ -656,6 +661,12 @@ TControl *TWinControl::Controls(int i) const {
 }
 
 void TWinControl::InsertControl(TControl *c) { controls_.push_back(c); }
+
+void TWinControl::Restack() {
+  for (bool windowed : {false, true})
+    for (TControl *c : controls_)
+      if (c->widget_ && (dynamic_cast<TWinControl *>(c) != nullptr) == windowed) c->widget_->raise();
+}
 
 void TWinControl::RemoveControl(TControl *c) {
   controls_.erase(std::remove(controls_.begin(), controls_.end(), c), controls_.end());

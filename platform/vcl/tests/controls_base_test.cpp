@@ -2,6 +2,7 @@
 // pop-up menus on right clicks, fonts handed down, window handles.
 #include <gtest/gtest.h>
 
+#include <QWidget>
 #include <set>
 
 #include "support/forms_fixture.h"
@@ -141,6 +142,26 @@ TEST_F(ControlsTest, AlignLaysOutTopBottomLeftRightClient) {
   // A hidden aligned control gives up its room.
   panels[0]->SetVisible(false);
   EXPECT_EQ(panels[2]->Top(), 0);
+}
+
+TEST_F(ControlsTest, PaintedControlsLieUnderWindowedOnes) {
+  TForm *f = new TForm(Application);
+  TButton *b = new TButton(f);
+  b->SetParent(f);
+  TImage *back = new TImage(f);  // made later, still underneath
+  back->SetParent(f);
+  back->SetAlign(alClient);
+  TLabel *l = new TLabel(f);
+  l->SetParent(f);
+  f->SetBorderStyle(bsNone);
+  f->Show();
+  QWidget *w = f->Widget();
+  EXPECT_EQ(w->childAt(b->Left() + 2, b->Top() + 2), b->Widget());
+  EXPECT_EQ(w->childAt(200, 200), back->Widget());
+  l->SetBounds(150, 150, 60, 20);
+  EXPECT_EQ(w->childAt(160, 160), l->Widget());  // later painted controls lie above earlier ones
+  l->SendToBack();
+  EXPECT_EQ(w->childAt(160, 160), back->Widget());
 }
 
 TEST_F(ControlsTest, OnResizeRunsWhenTheSizeChanges) {

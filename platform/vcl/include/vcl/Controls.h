@@ -344,6 +344,8 @@ class TWinControl : public TControl {
   friend class TControl;
   void InsertControl(TControl *c);
   void RemoveControl(TControl *c);
+  // Painted controls lie under the windowed ones, each kind in list order.
+  void Restack();
   void ChildFontChanged();
   void ChildColorChanged();
   std::vector<TControl *> controls_;
