@@ -2,6 +2,7 @@
 #include "frontend/Unit1.h"
 
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -140,36 +141,45 @@ void TForm1::FormActivate(TObject *Sender) {
   ListsIni = new TIniFile(InstallDir + "\\Listfiles.ini");
   ConfigIni = new TIniFile(InstallDir + "\\config.ini");
 
-  // Whatever goes wrong with the settings below, the lists must still be loaded: a later save
-  // would otherwise write empty lists over the stored ones.
-  try {
+  // Whatever goes wrong with the category and the skin, the lists must still be loaded: a later
+  // save would otherwise write empty lists over the stored ones. A failure is shown as the
+  // default error box would show it, and the sequence goes on.
+  auto guarded = [](const std::function<void()> &step) {
+    try {
+      step();
+    } catch (const Exception &e) {
+      Application->ShowException(&e);
+    } catch (const std::exception &e) {
+      Application->ShowException(String(e.what()));
+    }
+  };
+  guarded([] {
     Main->Speedbutton1->SetPressed(true);
     Main->Speedbutton1->Click();
-  } catch (const Exception &e) {
-    Application->ShowException(&e);
-  } catch (const std::exception &e) {
-    Application->ShowException(String(e.what()));
-  }
+  });
 
-  int buttonColor = 0;
-  int labelColor = 0;
-  bool haveButton = TryStrToInt(ConfigIni->ReadString("Colors", "Buttons", ""), buttonColor);
-  bool haveLabel = TryStrToInt(ConfigIni->ReadString("Colors", "Background", ""), labelColor);
-  if (haveLabel && haveButton)
-    FontColor(labelColor, buttonColor);
-  else if (haveLabel)
-    ApplyLabelColor(labelColor);
-  else if (haveButton)
-    ApplyButtonColor(buttonColor);
+  guarded([this] {
+    // A missing or non-numeric colour leaves its half of the windows in their designed colours.
+    int buttonColor = 0;
+    int labelColor = 0;
+    bool haveButton = TryStrToInt(ConfigIni->ReadString("Colors", "Buttons", ""), buttonColor);
+    bool haveLabel = TryStrToInt(ConfigIni->ReadString("Colors", "Background", ""), labelColor);
+    if (haveLabel && haveButton)
+      FontColor(labelColor, buttonColor);
+    else if (haveLabel)
+      ApplyLabelColor(labelColor);
+    else if (haveButton)
+      ApplyButtonColor(buttonColor);
+  });
 
-  Options1->imaged1->SetFaceBitmap(Image2->Picture()->Bitmap());
-  Options1->imaged2->SetFaceBitmap(Image3->Picture()->Bitmap());
-
-  LoadSkin(Image2, "Background");
-  LoadSkin(Image3, "button");
-  Setimages(Image2->Picture()->Bitmap(), Image3->Picture()->Bitmap());
-
-  Form4->Image3->Picture()->Assign(Image1->Picture());
+  guarded([this] {
+    Options1->imaged1->SetFaceBitmap(Image2->Picture()->Bitmap());
+    Options1->imaged2->SetFaceBitmap(Image3->Picture()->Bitmap());
+    LoadSkin(Image2, "Background");
+    LoadSkin(Image3, "button");
+    Setimages(Image2->Picture()->Bitmap(), Image3->Picture()->Bitmap());
+    Form4->Image3->Picture()->Assign(Image1->Picture());
+  });
 
   ReadWholeSection(ListsIni, "Startup", Main->KVZlists1->Items());
   ReadWholeSection(ListsIni, "Startup", Main->MainList->Items());

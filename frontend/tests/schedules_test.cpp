@@ -95,12 +95,12 @@ TEST_F(ScheduleTest, ActivationBoxAndItsLabelStoreTheFlag) {
   SetProfile(ConfigIni(), "Randomize", "startup", "true");
   StartUp();
   ASSERT_TRUE(Main->mainActivated->Checked());
-  VclTest::UserClick(Main->mainActivated);
+  VclTest::UserClick(Main->Label1);
   EXPECT_FALSE(Main->mainActivated->Checked());
   EXPECT_EQ(Profile(ConfigIni(), "Randomize", "startup"), "false");
   EXPECT_FALSE(Main->MainList->Enabled());
   EXPECT_FALSE(Main->save->Visible());
-  VclTest::UserClick(Main->Label1);
+  VclTest::UserClick(Main->mainActivated);
   EXPECT_TRUE(Main->mainActivated->Checked());
   EXPECT_EQ(Profile(ConfigIni(), "Randomize", "startup"), "true");
   EXPECT_TRUE(Main->MainList->Enabled());

@@ -187,3 +187,25 @@ TEST_F(StartUpTest, BuiltInSkinSamplesOutsideTheBackgroundAsInvalid) {
   EXPECT_EQ(Form4->Image3->Picture()->Width(), 293);
 }
 }  // namespace
+
+namespace {
+
+class StartUpFailureTest : public TessivarFixture {};
+
+TEST_F(StartUpFailureTest, UnwritableSettingsStillLoadTheLists) {
+  WriteText(ListsIni(), "[Startup]\r\nC:\\A.BMP=Logo\r\n[Themes]\r\nC:\\T.THEME=PlusThemes\r\n");
+  WriteText(ConfigIni(), "[Colors]\r\nBackground=255\r\n");
+  SetFileAttributesA(ConfigIni().c_str(), FILE_ATTRIBUTE_READONLY);
+  StartUp();
+  // The first switch cannot store the activation it reads: the error is shown, the rest goes on.
+  ASSERT_EQ(VclTest::AskedBoxes().size(), 1u);
+  EXPECT_NE(VclTest::AskedBoxes()[0].Text.find("Unable to write to"), std::string::npos);
+  EXPECT_EQ(Main->KVZlists1->Items()->Count(), 1);
+  EXPECT_EQ(Main->MainList->Items()->Count(), 1);
+  EXPECT_EQ(Main->KVZlists9->Items()->Count(), 1);
+  EXPECT_EQ(Main->Label2->Font()->Color(), 255);
+  EXPECT_TRUE(Form1->Timer1->Enabled());
+  SetFileAttributesA(ConfigIni().c_str(), FILE_ATTRIBUTE_NORMAL);
+}
+
+}  // namespace
