@@ -249,6 +249,9 @@ bool ControlBridge::eventFilter(QObject *watched, QEvent *event) {
       if (!wc) return false;
       return DeliverKeyUp(wc, static_cast<QKeyEvent *>(event));
     }
+    case QEvent::Move:
+      if (w == c->Widget() && w->isWindow()) c->WidgetMoved(w->geometry().x(), w->geometry().y());
+      return false;
     case QEvent::Enter:
       if (w == c->Widget()) c->MouseEnter();
       return false;

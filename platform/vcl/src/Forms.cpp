@@ -176,6 +176,10 @@ void TCustomForm::BoundsChanged() {
   }
 }
 
+void TCustomForm::WidgetMoved(int x, int y) {
+  StorePosition(x - FrameWidth(), y - FrameWidth() - CaptionHeight());
+}
+
 void TCustomForm::SetBorderStyle(TFormBorderStyle s) {
   if (s == borderStyle_) return;
   // The client area keeps its size; the frame around it changes.
@@ -550,6 +554,12 @@ String TApplication::Title() const {
   size_t dot = name.find_last_of('.');
   if (dot != String::npos && dot > 0) name = name.substr(0, dot);
   return name;
+}
+
+void TApplication::SetTitle(const String &t) {
+  title_ = t;
+  titleSet_ = true;
+  if (handle_) w9x::SetTopLevelWindowTitle(handle_, t);
 }
 
 HWND TApplication::Handle() {

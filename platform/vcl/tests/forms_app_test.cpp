@@ -74,6 +74,13 @@ TEST_F(AppTest, TitleDefaultsToTheProgramNameWithoutExtension) {
   EXPECT_EQ(VclTest::AskedBoxes().back().Caption, "vcl_tests");
 }
 
+TEST_F(AppTest, TheApplicationWindowCarriesTheTitle) {
+  HWND h = Application->Handle();
+  ASSERT_NE(h, nullptr);
+  Application->SetTitle("Kestrove Vendrasil 2000");
+  EXPECT_EQ(FindWindowA("TApplication", "Kestrove Vendrasil 2000"), h);
+}
+
 TEST_F(AppTest, TheFirstFormCreatedIsTheMainForm) {
   TForm *a = nullptr;
   TForm *b = nullptr;

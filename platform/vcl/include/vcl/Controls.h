@@ -247,6 +247,8 @@ class TControl : public TComponent {
   bool DoContextPopup(int X, int Y);
   // Called when the widget's size changed on the Qt side (a user resizing a window).
   void WidgetResized(int w, int h);
+  // A window moved by the window system: its client area now starts at (x, y).
+  virtual void WidgetMoved(int x, int y) {}
 
  private:
   friend class TWinControl;
@@ -277,6 +279,11 @@ class TControl : public TComponent {
   bool leftPressed_ = false;
 
  protected:
+  // Records a position the window system chose, without moving anything.
+  void StorePosition(int l, int t) {
+    left_ = l;
+    top_ = t;
+  }
   bool inSetBounds_ = false;
 };
 

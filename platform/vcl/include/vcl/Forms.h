@@ -184,6 +184,7 @@ class TCustomForm : public TWinControl {
   bool KeyPress(char &Key) override;
   // Paints the form: the background, then OnPaint with Canvas on the window.
   void PaintForm();
+  void WidgetMoved(int x, int y) override;
 
  protected:
   // Form constructors build their controls and then call DoCreate, which runs OnCreate.
@@ -260,7 +261,7 @@ class TApplication : public TComponent {
   // The task-bar text and the caption of the error box; by default the executable's name
   // without its extension.
   String Title() const;
-  void SetTitle(const String &t) { title_ = t; titleSet_ = true; }
+  void SetTitle(const String &t);
   // The program's own file (Windows path when it lives on the machine).
   String ExeName() const;
   HWND Handle();
