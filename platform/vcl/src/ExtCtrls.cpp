@@ -166,7 +166,7 @@ TCanvas *TImage::Canvas() {
   }
   auto *bmp = dynamic_cast<TBitmap *>(g);
   if (!bmp) throw EInvalidOperation("Can only modify an image if it contains a bitmap");
-  bmp->OnChange = [this](TObject *) { Invalidate(); };
+  // Drawing changes the bitmap, the bitmap tells the picture, the picture repaints us.
   return bmp->Canvas();
 }
 
