@@ -191,3 +191,50 @@ TEST_F(Jpeg, LoadsByFileThroughThePicture) {
 }
 
 }  // namespace
+
+namespace {
+
+// The whole road of a boot logo made from a photo, as the class library offers it.
+TEST_F(Jpeg, PhotoBecomesABootLogoOfTheFixedLayout) {
+  for (int display : {8, 24}) {
+    SetDisplayBits(display);
+    auto photo = Colourful(640, 480);
+    std::string src = Put("photo.jpg", Compressed(photo.get()));
+    TPicture loaded;
+    loaded.LoadFromFile(src);
+    TBitmap b;
+    b.Assign(&loaded);
+    TBitmap c;
+    c.SetSize(320, 400);
+    c.Canvas()->StretchDraw(Rect(0, 0, 320, 400), &b);
+    c.SaveToFile("C:\\Logo.sys");
+    TBitmap again;
+    again.LoadFromFile("C:\\Logo.sys");
+    TJPEGImage jpg;
+    jpg.Assign(&again);
+    TMemoryStream ms;
+    jpg.SaveToStream(&ms);
+    ms.SetPosition(0);
+    TJPEGImage decoded;
+    decoded.SetPixelFormat(jf8Bit);
+    decoded.LoadFromStream(&ms);
+    TBitmap logo;
+    logo.Assign(&decoded);
+    logo.SaveToFile("C:\\Logo.sys");
+    Bytes file = Slurp("Logo.sys");
+    ASSERT_EQ(file.size(), 129078u) << display;
+    EXPECT_EQ(Get32(file, 10), 1078u);
+    EXPECT_EQ(Get32(file, 18), 320u);
+    EXPECT_EQ(Get32(file, 22), 400u);
+    EXPECT_EQ(Get16(file, 28), 8u);
+    EXPECT_EQ(Get32(file, 46), 256u);
+    std::set<uint32_t> colours;
+    for (size_t i = 1078; i < file.size(); ++i) colours.insert(Get32(file, 54 + 4 * size_t(file[i])));
+    EXPECT_LE(colours.size(), 236u);
+    // Squeezed, not cropped: the photo's right edge (red) is at the logo's right edge.
+    EXPECT_GT(GetRValue(logo.Canvas()->Pixels(319, 200)), 200) << display;
+    EXPECT_LT(GetRValue(logo.Canvas()->Pixels(0, 200)), 60) << display;
+  }
+}
+
+}  // namespace
