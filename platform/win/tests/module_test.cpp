@@ -9,6 +9,7 @@ class ModuleTest : public MachineTest {
  protected:
   void SetUp() override {
     MachineTest::SetUp();
+    if (HasFatalFailure()) return;
     ASSERT_TRUE(std::filesystem::exists(proctest::TestLibrary())) << "build the target w9x_testlib first";
   }
   void Put(const std::string &relUnderC) {

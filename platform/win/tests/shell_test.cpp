@@ -12,6 +12,7 @@ class ShellTest : public MachineTest {
  protected:
   void SetUp() override {
     MachineTest::SetUp();
+    if (HasFatalFailure()) return;
     // A stand-in opener that writes each argument on a line.
     opener_ = Outside("opener");
     log_ = Outside("opened");
