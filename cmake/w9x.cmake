@@ -30,6 +30,8 @@ function(w9x_tests name)
   else()
     target_link_libraries(${name}_tests PRIVATE ${ARG_LIBS} testmain)
   endif()
+  # Test machines run the test program and install the built programs.
+  add_dependencies(${name}_tests w9x_testprog)
   gtest_discover_tests(${name}_tests DISCOVERY_MODE PRE_TEST
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;W9X_BUILD_DIR=${CMAKE_BINARY_DIR}" TIMEOUT 300)
 endfunction()
