@@ -347,6 +347,9 @@ TEST_F(MpegDll, NonSeekableStreamRestartsThroughItsCallback) {
   w9x::testing::AdvanceAudioClock(1500);
   EXPECT_TRUE(ended);
   EXPECT_EQ(feed.seeks, 0);
+  // The library holds the feed until the stream is closed.
+  api_.Close();
+  EXPECT_EQ(feed.closes, 1);
 }
 
 TEST_F(MpegDll, InitFailsWhenNoOutputOpens) {

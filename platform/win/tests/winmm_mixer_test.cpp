@@ -163,6 +163,7 @@ TEST_F(MixerTest, LineQueriesByIdTypeAndOneControl) {
   ASSERT_EQ(mixerOpen(&h, 0, 0, 0, 0), MMRESULT(MMSYSERR_NOERROR));
   EXPECT_EQ(mixerGetID(reinterpret_cast<HMIXEROBJ>(h), &id, MIXER_OBJECTF_HMIXER), MMRESULT(MMSYSERR_NOERROR));
   EXPECT_EQ(id, 0u);
+  EXPECT_EQ(mixerClose(h), MMRESULT(MMSYSERR_NOERROR));
   EXPECT_EQ(mixerOpen(&h, 3, 0, 0, 0), MMRESULT(MMSYSERR_BADDEVICEID));
   EXPECT_EQ(mixerGetLineInfoA(reinterpret_cast<HMIXEROBJ>(uintptr_t(0x1234560)), &l, MIXER_OBJECTF_HMIXER),
             MMRESULT(MMSYSERR_INVALHANDLE));
