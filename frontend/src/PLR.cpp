@@ -5,6 +5,7 @@
 
 #include "assets/assets.h"
 #include "frontend/Unit1.h"
+#include "win/winuser.h"
 
 TMain *Main = nullptr;
 
@@ -265,6 +266,25 @@ void TMain::BuildControls() {
   MediaPlayer1->SetName("MediaPlayer1");
   MediaPlayer1->SetDeviceType(dtWaveAudio);
 
+  MPEGPlayer1 = new TMPEGPlayer(this);
+  MPEGPlayer1->SetName("MPEGPlayer1");
+  MPEGPlayer1->SetSeekable(true);
+  MPEGPlayer1->SetFromStream(false);
+  MPEGPlayer1->SetPlayerPriority(TimeCritical);
+  MPEGPlayer1->SetUseTimer(false);
+  MPEGPlayer1->SetTimerFreq(0);
+  MPEGPlayer1->SetAutoPlay(false);
+  MPEGPlayer1->SetOutputDevice(wavemapper);
+  MPEGPlayer1->SetOutFilename("c:\\");
+  Stuff1 = new TStuff(this);
+  Stuff1->SetName("Stuff1");
+  Stuff1->SetLeftChannel(0);
+  Stuff1->SetRightChannel(0);
+  Stuff1->SetActive(true);
+  AudioMixer1 = new TAudioMixer(this);
+  AudioMixer1->SetName("AudioMixer1");
+  AudioMixer1->SetMixerID(0);
+
   soundtimer = new TTimer(this);
   soundtimer->SetName("soundtimer");
   soundtimer->SetInterval(1);
@@ -402,5 +422,17 @@ TLMD3DShapeLabelButton *TMain::CategoryButton(TCategory Category) const {
 
 void TMain::FormCreate(TObject *Sender) {
   CurrentList = KVZlists2;
+  try {
+    MPEGPlayer1->LoadDLL();
+    Stuff1->playsound(Form1->Handle());
+  } catch (...) {
+    Application->MessageBox("MPEG Dll Not Fond Mp3 Will not Be played", Application->Title(), MB_OK);
+  }
+  if (AudioMixer1->MixerCount > 0 && AudioMixer1->MixerHandle && AudioMixer1->Destinations) {
+    for (int d = 0; d < AudioMixer1->Destinations->Count(); ++d)
+      ComboBox11->Items()->Add(std::string(AudioMixer1->Destinations->Get(d)->LineInfo.szName).substr(0, 64));
+    if (ComboBox11->Items()->Count() > 0)
+      ComboBox11->SetItemIndex(0);
+  }
   DropFileTarget1->Register(MainList);
 }

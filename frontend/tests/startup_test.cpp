@@ -37,6 +37,28 @@ TEST_F(StartUpTest, SplashHoldsTheRegisteredFolders) {
   EXPECT_EQ(Main->CurrentList, Main->KVZlists2);
 }
 
+TEST_F(StartUpTest, MissingDecoderLibraryIsToldOnceAndTheStartGoesOn) {
+  DeleteFileA((InstallDir() + "mpegdll.dll").c_str());
+  WriteText(ListsIni(), "[Startup]\r\nC:\\A.BMP=Logo\r\n");
+  StartUp();
+  ASSERT_EQ(createBoxes_.size(), 1u);
+  EXPECT_EQ(createBoxes_[0].Text, "MPEG Dll Not Fond Mp3 Will not Be played");
+  EXPECT_EQ(createBoxes_[0].Flags & 0x0F, MB_OK);
+  EXPECT_TRUE(VclTest::AskedBoxes().empty());
+  EXPECT_FALSE(Application->Terminated());
+  EXPECT_EQ(Main->MainList->Items()->Count(), 1);
+  EXPECT_EQ(Main->CurrentList, Main->KVZlists1);
+}
+
+TEST_F(StartUpTest, MixerDestinationsAreListed) {
+  CreateForms();
+  ASSERT_GT(Main->AudioMixer1->MixerCount, 0);
+  ASSERT_NE(Main->AudioMixer1->Destinations, nullptr);
+  ASSERT_EQ(Main->ComboBox11->Items()->Count(), Main->AudioMixer1->Destinations->Count());
+  EXPECT_EQ(Main->ComboBox11->ItemIndex(), 0);
+  EXPECT_EQ(Main->ComboBox11->Items()->Strings(0), Main->AudioMixer1->Destinations->Get(0)->LineInfo.szName);
+}
+
 TEST_F(StartUpTest, MissingProgramFileEndsTheRun) {
   DeleteFileA((InstallDir() + "Tessivar.exe").c_str());
   VclTest::QueueBoxAnswer(IDOK);

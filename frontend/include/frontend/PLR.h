@@ -4,6 +4,8 @@
 #include <string>
 
 #include "frontend/Categories.h"
+#include "media/MPEGPlay.h"
+#include "media/Stuff.h"
 #include "vcl/Classes.h"
 #include "vcl/Controls.h"
 #include "vcl/ExtCtrls.h"
@@ -79,6 +81,9 @@ public:
   TListBox *ListBox9, *ListBox10;
   TComboBox *ComboBox11, *ComboBox22;
   TMediaPlayer *MediaPlayer1;
+  TMPEGPlayer *MPEGPlayer1;
+  TStuff *Stuff1;
+  TAudioMixer *AudioMixer1;
 
   TDropFileTarget *DropFileTarget1;
   TTimer *soundtimer;

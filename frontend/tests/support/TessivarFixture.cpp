@@ -43,6 +43,10 @@ void TessivarFixture::TearDown() {
 void TessivarFixture::CreateForms() {
   CreateTessivarForms();
   formsMade_ = true;
+  // What the main window's creation asked (the decoder library is not on the test program's
+  // search path) is looked at by its own test only.
+  createBoxes_ = VclTest::AskedBoxes();
+  VclTest::ClearAsked();
 }
 
 void TessivarFixture::StartUp() {

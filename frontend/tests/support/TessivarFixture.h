@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "vcl/Testing.h"
 #include "w9x/testmachine.h"
 
 class TessivarFixture : public ::testing::Test {
@@ -41,4 +42,5 @@ protected:
 
   std::unique_ptr<w9x::TestMachine> machine_;
   bool formsMade_ = false;
+  std::vector<VclTest::AskedBox> createBoxes_;
 };
