@@ -214,7 +214,7 @@ std::optional<std::vector<uint8_t>> FirstIconOfProgram(const std::string &window
   if (!bytes) return std::nullopt;
   if (bytes->size() >= 2 && (*bytes)[0] == 'M' && (*bytes)[1] == 'Z') return FirstIconOfPE(bytes->data(), bytes->size());
 
-  // A host program carries its icon beside it: Tessivar.exe -> Tessivar.ico.
+  // A host program carries its icon beside it: Player.exe -> Player.ico.
   std::string wanted = Lower(host->stem().string() + ".ico");
   for (const auto &entry : std::filesystem::directory_iterator(host->parent_path(), ec)) {
     if (Lower(entry.path().filename().string()) != wanted || !entry.is_regular_file(ec)) continue;
