@@ -155,6 +155,23 @@ struct Synth {
   fluid_synth_t *synth = nullptr;
   bool tried = false;
   std::atomic<uint64_t> owner{0};  // the play that may use it now
+  std::mutex ownerMu;
+  WaveOut::Stream *ownerStream = nullptr;  // that play's stream, under ownerMu
+
+  // A new play takes the synthesizer: the one it had ends at once, its queued sound unheard.
+  void Claim(uint64_t serial, WaveOut::Stream *s) {
+    std::lock_guard lock(ownerMu);
+    if (ownerStream && ownerStream != s) {
+      ownerStream->DropQueued();
+      ownerStream->EndOfData();
+    }
+    ownerStream = s;
+    owner = serial;
+  }
+  void Release(WaveOut::Stream *s) {
+    std::lock_guard lock(ownerMu);
+    if (ownerStream == s) ownerStream = nullptr;
+  }
 
   fluid_synth_t *Get() {
     if (tried) return synth;
@@ -274,8 +291,18 @@ void ProduceWave(Device *d, WaveOut::Stream *s, uint64_t from, uint64_t to) {
 void ProduceMidi(Device *d, WaveOut::Stream *s, uint64_t from, uint64_t to, uint64_t serial) {
   const MidiSong &song = d->media->song;
   Synth &sy = TheSynth();
+  // Claimed before the lock: the play that holds the synthesizer sees it at its next block.
+  sy.Claim(serial, s);
+  struct Leave {
+    Synth &sy;
+    WaveOut::Stream *s;
+    ~Leave() { sy.Release(s); }
+  } leave{sy, s};
   std::unique_lock synthLock(sy.mu);
-  sy.owner = serial;
+  if (sy.owner != serial) {  // a newer play came in meanwhile
+    s->EndOfData();
+    return;
+  }
   fluid_synth_t *fs = sy.Get();
   if (fs) fluid_synth_system_reset(fs);
   std::vector<int16_t> buf(1024 * 2);
@@ -332,7 +359,9 @@ void ProduceMidi(Device *d, WaveOut::Stream *s, uint64_t from, uint64_t to, uint
   if (d->stopWorker) return;
   // Another sequencer play took the synthesizer: this one ends here.
   if (!preempted && !renderTo(endFrame) && !preempted) return;
-  if (fs) fluid_synth_all_notes_off(fs, -1);
+  if (fs && !preempted) fluid_synth_all_notes_off(fs, -1);
+  // Taken over: the rest of this song is not heard.
+  if (preempted) s->DropQueued();
   s->EndOfData();
 }
 

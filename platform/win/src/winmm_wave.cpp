@@ -132,6 +132,13 @@ class StreamImpl final : public WaveOut::Stream {
     paused_ = paused;
     o.data.notify_all();
   }
+  void DropQueued() override {
+    Output &o = Out();
+    std::lock_guard lock(o.mu);
+    used_ = 0;
+    head_ = 0;
+    o.space.notify_all();
+  }
   void SetFeeding(bool feeding) override {
     Output &o = Out();
     std::lock_guard lock(o.mu);

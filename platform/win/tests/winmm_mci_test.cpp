@@ -238,3 +238,23 @@ TEST_F(MciTest, NotifyPostsTheOutcomeToTheWindow) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(MciTest, ASecondSequencerPlayEndsTheFirst) {
+  Put("one.mid", OneSecondSong());
+  Put("two.mid", OneSecondSong());
+  MCIDEVICEID a = 0, b = 0;
+  ASSERT_EQ(Open("C:\\one.mid", "sequencer", a), 0u);
+  ASSERT_EQ(Open("C:\\two.mid", "sequencer", b), 0u);
+  ASSERT_EQ(Send(a, MCI_PLAY), 0u);
+  w9x::testing::AdvanceAudioClock(200);
+  ASSERT_EQ(Send(b, MCI_PLAY), 0u);
+  w9x::testing::AdvanceAudioClock(300);
+  EXPECT_EQ(Status(a, MCI_STATUS_MODE), DWORD(MCI_MODE_STOP));
+  EXPECT_EQ(Status(a, MCI_STATUS_POSITION), 1000u);
+  EXPECT_EQ(Status(b, MCI_STATUS_MODE), DWORD(MCI_MODE_PLAY));
+  EXPECT_NEAR(double(Status(b, MCI_STATUS_POSITION)), 300, 30);
+}
+
+}  // namespace

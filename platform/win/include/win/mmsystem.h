@@ -305,6 +305,11 @@ using LPMCI_STATUS_PARMS = MCI_STATUS_PARMS *;
 // Without a device type the element's extension chooses (.wav; .mid, .rmi).
 // MCI_NOTIFY posts MM_MCINOTIFY (wParam = MCI_NOTIFY_*, lParam = device id) to the
 // window in dwCallback when the command completes, is superseded or aborted.
+// MCI_WAIT on a play returns at its end (under the audio test clock: once the clock
+// has been advanced that far from another thread). Sequencers share one synthesizer,
+// as one MIDI port: a sequencer play ends one that another sequencer device had going.
+// Positions and lengths are milliseconds; once a play has ended its position equals
+// its end (the length for a whole play).
 MCIERROR mciSendCommandA(MCIDEVICEID IDDevice, UINT uMsg, DWORD_PTR fdwCommand, DWORD_PTR dwParam);
 BOOL mciGetErrorStringA(MCIERROR mcierr, LPSTR pszText, UINT cchText);
 
@@ -584,6 +589,8 @@ class WaveOut {
     // Whether the producer is filling the stream now (true at Open). The test clock
     // waits for a feeding stream to deliver; one that is not feeding runs dry.
     virtual void SetFeeding(bool feeding) = 0;
+    // Drops what is queued but not yet played; the stream goes on (an end cut short).
+    virtual void DropQueued() = 0;
     // Drops what is queued and makes Write return false until Rearm().
     virtual void Reset() = 0;
     virtual void Rearm() = 0;
