@@ -21,7 +21,30 @@ namespace Vcl::detail {
 namespace {
 const char *kControlProperty = "vclControl";
 // An event that bubbles up the widget tree reaches several filters; only the first acts.
-const QEvent *lastHandledEvent = nullptr;
+// The address alone does not tell a bubbling event from a new one made at the same place
+// (events built one after another reuse addresses), so the first receiver is kept too: the
+// same event can only reach that receiver's ancestors afterwards.
+struct HandledEvent {
+  const QEvent *event = nullptr;
+  QEvent::Type type = QEvent::None;
+  QPointer<QObject> receiver;
+};
+HandledEvent lastHandled;
+
+bool IsAncestorOf(const QObject *ancestor, const QObject *o) {
+  for (o = o ? o->parent() : nullptr; o; o = o->parent())
+    if (o == ancestor) return true;
+  return false;
+}
+
+// True when the event was already handled further down the tree; otherwise records it.
+bool AlreadyHandled(QObject *watched, const QEvent *event) {
+  if (lastHandled.event == event && lastHandled.type == event->type() && lastHandled.receiver &&
+      IsAncestorOf(watched, lastHandled.receiver))
+    return true;
+  lastHandled = {event, event->type(), watched};
+  return false;
+}
 }  // namespace
 
 QString ToQ(const String &s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
@@ -200,8 +223,7 @@ bool ControlBridge::eventFilter(QObject *watched, QEvent *event) {
     case QEvent::MouseButtonRelease:
     case QEvent::MouseButtonDblClick:
     case QEvent::MouseMove: {
-      if (event == lastHandledEvent) return false;
-      lastHandledEvent = event;
+      if (AlreadyHandled(watched, event)) return false;
       auto *me = static_cast<QMouseEvent *>(event);
       QPoint p = c->Widget() ? w->mapTo(c->Widget()->window(), me->position().toPoint()) : QPoint();
       if (c->Widget()) p = c->Widget()->mapFrom(c->Widget()->window(), p);
@@ -222,15 +244,13 @@ bool ControlBridge::eventFilter(QObject *watched, QEvent *event) {
       return false;
     }
     case QEvent::ContextMenu: {
-      if (event == lastHandledEvent) return false;
-      lastHandledEvent = event;
+      if (AlreadyHandled(watched, event)) return false;
       auto *ce = static_cast<QContextMenuEvent *>(event);
       QPoint p = c->Widget() ? c->Widget()->mapFromGlobal(ce->globalPos()) : ce->pos();
       return c->DoContextPopup(p.x(), p.y());
     }
     case QEvent::KeyPress: {
-      if (event == lastHandledEvent) return false;
-      lastHandledEvent = event;
+      if (AlreadyHandled(watched, event)) return false;
       auto *wc = dynamic_cast<TWinControl *>(c);
       if (!wc) return false;
       auto *ke = static_cast<QKeyEvent *>(event);
@@ -243,8 +263,7 @@ bool ControlBridge::eventFilter(QObject *watched, QEvent *event) {
       return false;
     }
     case QEvent::KeyRelease: {
-      if (event == lastHandledEvent) return false;
-      lastHandledEvent = event;
+      if (AlreadyHandled(watched, event)) return false;
       auto *wc = dynamic_cast<TWinControl *>(c);
       if (!wc) return false;
       return DeliverKeyUp(wc, static_cast<QKeyEvent *>(event));
