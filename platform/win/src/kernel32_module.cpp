@@ -1,5 +1,6 @@
 // Modules: libraries by the Windows search order, opened with dlopen; the program's own name.
 #include <dlfcn.h>
+#include <link.h>
 
 #include <cstring>
 #include <map>
@@ -69,6 +70,17 @@ BOOL FreeLibrary(HMODULE hLibModule) {
   return TRUE;
 }
 
+namespace {
+// Whether the symbol's address lies in the object that handle names.
+bool DefinedIn(void *handle, void *sym) {
+  struct link_map *map = nullptr;
+  Dl_info info{};
+  if (::dlinfo(handle, RTLD_DI_LINKMAP, &map) != 0 || !map || !::dladdr(sym, &info) || !info.dli_fname)
+    return false;
+  return map->l_name && std::strcmp(map->l_name, info.dli_fname) == 0;
+}
+}  // namespace
+
 FARPROC GetProcAddress(HMODULE hModule, LPCSTR lpProcName) {
   void *h = hModule ? static_cast<void *>(hModule) : SelfHandle();
   if (!lpProcName) {
@@ -84,6 +96,9 @@ FARPROC GetProcAddress(HMODULE hModule, LPCSTR lpProcName) {
   }
   ::dlerror();
   void *sym = ::dlsym(h, lpProcName);
+  // dlsym also finds names of the module's dependencies (libc's "open"); Windows looks only
+  // at the module's own exports.
+  if (sym && h != SelfHandle() && !DefinedIn(h, sym)) sym = nullptr;
   if (!sym) {
     SetError(ERROR_PROC_NOT_FOUND);
     return nullptr;

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <map>
 #include <cstring>
 #include <mutex>
@@ -73,9 +74,15 @@ bool Inside(const fs::path &p, const fs::path &root) {
 }
 
 WinPath DefaultCurrentDirectory() {
+  WinPath p;
+  // A program started by another machine program begins in its starter's current folder.
+  if (const char *inherited = std::getenv("W9X_CURRENT_DIRECTORY")) {
+    DWORD err;
+    if (*inherited && ParseWindowsPath(inherited, p, err)) return p;
+  }
   std::error_code ec;
   fs::path exe = fs::read_symlink("/proc/self/exe", ec);
-  WinPath p;
+  p = WinPath{};
   if (!ec) {
     std::string win = w9x::ToWindows(exe.parent_path());
     DWORD err;

@@ -57,6 +57,9 @@ TEST_F(ModuleTest, AddsDllToANameWithoutExtensionAndLooksNamesUpExactly) {
   EXPECT_EQ(GetProcAddress(h, "w9xtestlibvalue"), nullptr);
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_PROC_NOT_FOUND));
   EXPECT_EQ(GetProcAddress(h, "W9xTestLibValue@0"), nullptr);
+  // Names of the libraries it depends on are not its exports.
+  EXPECT_EQ(GetProcAddress(h, "open"), nullptr);
+  EXPECT_EQ(GetProcAddress(h, "malloc"), nullptr);
   EXPECT_TRUE(FreeLibrary(h));
   EXPECT_FALSE(FreeLibrary(h));
 }

@@ -24,6 +24,14 @@ class WinExecTest : public MachineTest {
   int count_ = 0;
 };
 
+TEST_F(WinExecTest, AProgramStartsInItsStartersCurrentFolder) {
+  Install("WINDOWS/KVZscr.scr");
+  ASSERT_TRUE(CreateDirectoryA("C:\\SAVERS", nullptr));
+  ASSERT_TRUE(SetCurrentDirectoryA("C:\\SAVERS"));
+  std::string report = RunReporting("C:\\WINDOWS\\KVZscr.scr");
+  EXPECT_EQ(ReportValue(report, "cwd"), "C:\\SAVERS");
+}
+
 TEST_F(WinExecTest, StartsAProgramByFullPathWithItsArguments) {
   Install("WINDOWS/KVZscr.scr");
   UINT r = 0;
