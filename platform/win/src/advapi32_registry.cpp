@@ -127,6 +127,29 @@ std::vector<BYTE> ReadHexBytes(std::string_view s, int line) {
   return out;
 }
 
+// Whether a line holds a hex value: its data, after the value name and "=", starts
+// with "hex". The name itself may hold "=hex" or quotes, so it is skipped first.
+bool IsHexValueLine(std::string_view line) {
+  std::string_view t = Trim(line);
+  size_t i = 0;
+  if (t.empty()) return false;
+  if (t[0] == '@') {
+    i = 1;
+  } else if (t[0] == '"') {
+    for (i = 1; i < t.size() && t[i] != '"'; ++i)
+      if (t[i] == '\\') ++i;
+    if (i >= t.size()) return false;
+    ++i;
+  } else {
+    return false;
+  }
+  while (i < t.size() && (t[i] == ' ' || t[i] == '\t')) ++i;
+  if (i >= t.size() || t[i] != '=') return false;
+  ++i;
+  while (i < t.size() && (t[i] == ' ' || t[i] == '\t')) ++i;
+  return Fold(t.substr(i, 3)) == "hex";
+}
+
 std::unique_ptr<Key> ParseHive(std::string_view data, const std::string &rootName) {
   auto root = std::make_unique<Key>();
   root->name = rootName;
@@ -152,9 +175,8 @@ std::unique_ptr<Key> ParseHive(std::string_view data, const std::string &rootNam
       lines.push_back({std::string(piece), lineNo});
     // A hex value goes on after a line that ends with a backslash.
     std::string &t = lines.back().text;
-    size_t eq = t.find("=hex");
     continuing = false;
-    if (eq != std::string::npos && !t.empty() && t.back() == '\\' && t.find('"', eq) == std::string::npos) {
+    if (!t.empty() && t.back() == '\\' && IsHexValueLine(t)) {
       t.pop_back();
       continuing = true;
     }

@@ -111,6 +111,27 @@ TEST_F(RegistryTest, LongBinaryIsContinuedOverLines) {
     EXPECT_LE(nl - pos, 80u);
 }
 
+TEST_F(RegistryTest, LongBinaryWithHexInItsNameReadsBack) {
+  // The name holds "=hex" and a quote: only the data decides that a line goes on.
+  const char *names[] = {"a=hex", "q\"=hex:", "=hex(3):"};
+  std::vector<BYTE> data(100, 0x5a);
+  HKEY k = Create(HKEY_CURRENT_USER, "Long");
+  for (const char *n : names) ASSERT_EQ(RegSetValueExA(k, n, 0, REG_BINARY, data.data(), 100), ERROR_SUCCESS);
+  RegCloseKey(k);
+  Replace(Hkcu(), Slurp(Hkcu()));  // a fresh parse, as another program would
+  EXPECT_EQ(w9x::RegHiveProblem(HKEY_CURRENT_USER), std::nullopt);
+  ASSERT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, "Long", 0, KEY_READ, &k), ERROR_SUCCESS);
+  for (const char *n : names) {
+    std::vector<BYTE> buf(200);
+    DWORD type = 0, size = DWORD(buf.size());
+    ASSERT_EQ(RegQueryValueExA(k, n, nullptr, &type, buf.data(), &size), ERROR_SUCCESS) << n;
+    buf.resize(size);
+    EXPECT_EQ(type, DWORD(REG_BINARY)) << n;
+    EXPECT_EQ(buf, data) << n;
+  }
+  RegCloseKey(k);
+}
+
 TEST_F(RegistryTest, NamesIgnoreCaseKeepTheirCaseAndOrder) {
   HKEY k = Create(HKEY_LOCAL_MACHINE, "Software\\Order");
   for (const char *v : {"Zeta", "alpha", "Mid"}) SetString(k, v, v);
