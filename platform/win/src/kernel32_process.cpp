@@ -327,6 +327,18 @@ struct Launch {
   std::string currentDirectory;  // Windows path; empty: the caller's
 };
 
+// A child starts with no signal blocked and every handler at its default, whatever
+// this process (a test runner, a GUI) has set for itself.
+void InitChildAttributes(posix_spawnattr_t &attr) {
+  posix_spawnattr_init(&attr);
+  sigset_t none, all;
+  sigemptyset(&none);
+  sigfillset(&all);
+  posix_spawnattr_setsigmask(&attr, &none);
+  posix_spawnattr_setsigdefault(&attr, &all);
+  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+}
+
 std::vector<std::string> ChildEnvironment(const Launch &l, const std::string &machineRoot) {
   std::vector<std::string> env;
   for (char **e = environ; e && *e; ++e) {
@@ -374,13 +386,7 @@ DWORD Start(const Launch &l, pid_t &pidOut) {
   std::string cwdHostStr = cwdHost ? cwdHost->string() : std::string();
   if (!cwdHostStr.empty()) posix_spawn_file_actions_addchdir_np(&fa, cwdHostStr.c_str());
   posix_spawnattr_t attr;
-  posix_spawnattr_init(&attr);
-  sigset_t none, all;
-  sigemptyset(&none);
-  sigfillset(&all);
-  posix_spawnattr_setsigmask(&attr, &none);
-  posix_spawnattr_setsigdefault(&attr, &all);
-  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+  InitChildAttributes(attr);
 
   pid_t pid = 0;
   int rc = posix_spawn(&pid, l.program.host.c_str(), &fa, &attr, argvp.data(), envp.data());
@@ -699,13 +705,7 @@ int SpawnHostProgram(const std::vector<std::string> &argv) {
   for (auto &a : copy) argvp.push_back(a.data());
   argvp.push_back(nullptr);
   posix_spawnattr_t attr;
-  posix_spawnattr_init(&attr);
-  sigset_t none, all;
-  sigemptyset(&none);
-  sigfillset(&all);
-  posix_spawnattr_setsigmask(&attr, &none);
-  posix_spawnattr_setsigdefault(&attr, &all);
-  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+  detail::InitChildAttributes(attr);
   pid_t pid = 0;
   int rc = posix_spawn(&pid, copy[0].c_str(), nullptr, &attr, argvp.data(), environ);
   posix_spawnattr_destroy(&attr);
