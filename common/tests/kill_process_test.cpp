@@ -36,13 +36,8 @@ class KillProcessTest : public ::testing::Test {
   // Starts the test program installed at winPath; returns its pid once it runs.
   DWORD Start(const std::string &winPath) {
     if (!fs::exists(machine_.Host(winPath))) machine_.InstallProgram(TestMachine::TestProgram(), winPath);
-    fs::path ready = machine_.Root() / ("ready-" + std::to_string(++n_));
-    std::string line = "\"" + winPath + "\" --ready " + ready.string();
-    EXPECT_GT(WinExec(line.c_str(), SW_SHOWNORMAL), 31u) << winPath;
-    EXPECT_TRUE(TestMachine::WaitUntil([&] { return fs::exists(ready); })) << winPath;
-    std::ifstream in(ready);
-    DWORD pid = 0;
-    in >> pid;
+    DWORD pid = machine_.StartReady("\"" + winPath + "\"");
+    EXPECT_NE(pid, 0u) << winPath;
     return pid;
   }
 
@@ -56,7 +51,6 @@ class KillProcessTest : public ::testing::Test {
   }
 
   TestMachine machine_;
-  int n_ = 0;
 };
 
 struct MatchCase {

@@ -318,13 +318,8 @@ class UninstallEndToEnd : public UninstallTest {
     return o;
   }
   DWORD Start(const std::string &winPath, const std::string &extra = {}) {
-    const fs::path ready = machine_->Root() / ("ready-" + std::to_string(++n_));
-    const std::string line = "\"" + winPath + "\" --ready " + ready.string() + extra;
-    EXPECT_GT(WinExec(line.c_str(), SW_SHOWNORMAL), 31u) << winPath;
-    EXPECT_TRUE(TestMachine::WaitUntil([&] { return fs::exists(ready); })) << winPath;
-    std::ifstream in(ready);
-    DWORD pid = 0;
-    in >> pid;
+    const DWORD pid = machine_->StartReady("\"" + winPath + "\"" + extra);
+    EXPECT_NE(pid, 0u) << winPath;
     return pid;
   }
   static bool Alive(DWORD pid) {
@@ -332,7 +327,6 @@ class UninstallEndToEnd : public UninstallTest {
       if (p.pid == pid) return true;
     return false;
   }
-  int n_ = 0;
 };
 
 TEST_F(UninstallEndToEnd, ProgramsEndFilesGoAndTheNextStartDeletesTheUninstaller) {

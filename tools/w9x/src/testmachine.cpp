@@ -95,6 +95,18 @@ void TestMachine::WriteFile(std::string_view winPath, std::string_view data) con
   if (!out) throw Error("cannot write " + target.string());
 }
 
+DWORD TestMachine::StartReady(const std::string &commandLine) const {
+  static unsigned count = 0;
+  const fs::path ready = root_ / ("ready-" + std::to_string(++count));
+  const std::string line = commandLine + " --ready " + ready.string();
+  if (WinExec(line.c_str(), SW_SHOWNORMAL) <= 31) return 0;
+  if (!WaitUntil([&] { return fs::exists(ready); })) return 0;
+  std::ifstream in(ready);
+  DWORD pid = 0;
+  in >> pid;
+  return pid;
+}
+
 bool TestMachine::WaitUntil(const std::function<bool()> &condition, int timeoutMs) {
   auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
   while (!condition()) {

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "w9x/setup.h"
+#include "win/windef.h"
 
 namespace w9x {
 
@@ -39,6 +40,10 @@ class TestMachine {
   static std::filesystem::path BuildDir();
   static std::filesystem::path TestProgram();  // w9x_testprog
   static std::filesystem::path ToolProgram();  // w9x
+
+  // Starts the test program by commandLine (WinExec) with "--ready FILE" added and waits
+  // (bounded) until it runs; its process id, or 0 when it did not start.
+  DWORD StartReady(const std::string &commandLine) const;
 
   // Waits (bounded, 10 s by default) until condition holds; false when it never did.
   static bool WaitUntil(const std::function<bool()> &condition, int timeoutMs = 10000);
