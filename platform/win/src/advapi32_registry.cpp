@@ -487,7 +487,7 @@ LONG CopyData(const Value &v, LPDWORD lpType, LPBYTE lpData, LPDWORD lpcbData) {
       *lpcbData = need;
       return ERROR_MORE_DATA;
     }
-    std::memcpy(lpData, v.data.data(), need);
+    if (need) std::memcpy(lpData, v.data.data(), need);  // an empty value has no data pointer
   }
   *lpcbData = need;
   return ERROR_SUCCESS;

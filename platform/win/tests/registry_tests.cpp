@@ -189,6 +189,11 @@ TEST_F(RegistryTest, QueryBufferRules) {
   EXPECT_EQ(RegQueryValueExA(k, nullptr, nullptr, &type, nullptr, &size), ERROR_FILE_NOT_FOUND);
   EXPECT_EQ(RegDeleteValueA(k, "WALLPAPER"), ERROR_SUCCESS);
   EXPECT_EQ(RegDeleteValueA(k, "WALLPAPER"), ERROR_FILE_NOT_FOUND);
+  // An empty value read into a buffer: nothing copied, size 0.
+  ASSERT_EQ(RegSetValueExA(k, "Empty", 0, REG_BINARY, nullptr, 0), ERROR_SUCCESS);
+  size = sizeof small;
+  EXPECT_EQ(RegQueryValueExA(k, "Empty", nullptr, &type, small, &size), ERROR_SUCCESS);
+  EXPECT_EQ(size, 0u);
   RegCloseKey(k);
   EXPECT_EQ(RegCloseKey(k), ERROR_INVALID_HANDLE);
 }
