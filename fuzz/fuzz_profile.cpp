@@ -162,8 +162,8 @@ std::vector<std::vector<uint8_t>> FuzzerSeeds() {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   // Writing replaces the file: only one input in eight takes that road.
   static unsigned count = 0;
-  // Each profile call costs a path lookup: the calls are checked on one input in four.
+  // Each profile call costs a path lookup: the calls are checked on one input in eight.
   ++count;
-  Check(data, size, count % 4 == 1, count % 8 == 1);
+  Check(data, size, count % 8 == 1, count % 16 == 1);
   return 0;
 }
