@@ -1,5 +1,6 @@
 // The main window's make-up: controls, initial values, hints, menus and event bindings.
 #include "frontend/PLR.h"
+#include "frontend/MakeUp.h"
 
 #include <memory>
 
@@ -10,14 +11,6 @@
 TMain *Main = nullptr;
 
 namespace {
-
-template <class T> T *Make(TComponent *owner, TWinControl *parent, const char *name, int l, int t, int w, int h) {
-  T *c = new T(owner);
-  c->SetName(name);
-  c->SetParent(parent);
-  c->SetBounds(l, t, w, h);
-  return c;
-}
 
 std::unique_ptr<TBitmap> AssetBitmap(const std::string &name) {
   const auto &bytes = assets::Bitmap(name);

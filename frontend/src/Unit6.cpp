@@ -1,19 +1,8 @@
 // The viewer's make-up.
 #include "frontend/Unit6.h"
+#include "frontend/MakeUp.h"
 
 TForm6 *Form6 = nullptr;
-
-namespace {
-
-template <class T> T *Make(TForm *form, TWinControl *parent, const char *name, int l, int t, int w, int h) {
-  T *c = new T(form);
-  c->SetName(name);
-  c->SetParent(parent);
-  c->SetBounds(l, t, w, h);
-  return c;
-}
-
-}  // namespace
 
 TForm6::TForm6(TComponent *Owner) : TForm(Owner) {
   SetName("Form6");

@@ -1,22 +1,11 @@
 // The options dialog's make-up.
 #include "frontend/options.h"
+#include "frontend/MakeUp.h"
 
 #include "assets/assets.h"
 #include "vcl/TabNotBk.h"
 
 TOptions1 *Options1 = nullptr;
-
-namespace {
-
-template <class T> T *Make(TForm *form, TWinControl *parent, const char *name, int l, int t, int w, int h) {
-  T *c = new T(form);
-  c->SetName(name);
-  c->SetParent(parent);
-  c->SetBounds(l, t, w, h);
-  return c;
-}
-
-}  // namespace
 
 TOptions1::TOptions1(TComponent *Owner) : TForm(Owner) {
   SetName("Options1");
