@@ -282,6 +282,10 @@ void Install(const fs::path &root, const InstallOptions &options, Log *log) {
   const std::string dir = kInstallDir;
   MakeFolder(dir, log);
   for (const auto &item : items) CopyProgram(item.from, dir + "\\" + item.name, log);
+  // Host programs carry no icon resource; an .ico of the same name beside one stands for it.
+  const fs::path assetsDir = options.samplesDir.parent_path();
+  for (const auto &[icon, asset] : {std::pair{"Tessivar.ico", "tessivar.ico"}, {"Uninstall.ico", "uninstall.ico"}})
+    if (fs::is_regular_file(assetsDir / asset, ec)) CopyProgram(assetsDir / asset, dir + "\\" + icon, log);
 
   // Sample items for the first lists, copied once.
   std::string samples = dir + "\\Samples";

@@ -37,7 +37,8 @@ TEST(SetupTest, MakesAWindowsMachineAndInstallsTheSystem) {
   EXPECT_EQ(w9x::WindowsDirectory(), "C:\\WINDOWS");
   // The installation
   const std::string dir = w9x::setup::kInstallDir;
-  for (const char *f : {"Tessivar.exe", "Uninstall.exe", "mpegdll.dll", "libw9xwin.so", "config.ini", "Listfiles.ini"})
+  for (const char *f : {"Tessivar.exe", "Uninstall.exe", "mpegdll.dll", "libw9xwin.so", "config.ini", "Listfiles.ini",
+                        "Tessivar.ico", "Uninstall.ico"})
     EXPECT_TRUE(fs::is_regular_file(m.Host(dir + "\\" + f))) << f;
   EXPECT_EQ(Reg(HKEY_LOCAL_MACHINE, "software\\Kestrove", "Kestrove Vendrasil"), dir + "\\Tessivar.exe");
   EXPECT_EQ(Reg(HKEY_LOCAL_MACHINE, "software\\kestrove", "Kestrove Vendrasil"), dir + "\\Tessivar.exe");
