@@ -491,6 +491,22 @@ DWORD GetFullPathNameA(LPCSTR lpFileName, DWORD nBufferLength, LPSTR lpBuffer, L
   return r;
 }
 
+namespace {
+// Parses and resolves a path that must exist; sets the error and returns false otherwise.
+bool ResolveExisting(LPCSTR path, WinPath &p, HostPath &h) {
+  DWORD err = 0;
+  if (!ParseWindowsPath(path, p, err) || !ResolveHost(p, h, err)) {
+    SetError(err);
+    return false;
+  }
+  if (!h.exists) {
+    SetError(h.parentExists ? ERROR_FILE_NOT_FOUND : ERROR_PATH_NOT_FOUND);
+    return false;
+  }
+  return true;
+}
+}  // namespace
+
 DWORD GetShortPathNameA(LPCSTR lpszLongPath, LPSTR lpszShortPath, DWORD cchBuffer) {
   if (!lpszLongPath) {
     SetError(ERROR_INVALID_PARAMETER);
@@ -499,15 +515,7 @@ DWORD GetShortPathNameA(LPCSTR lpszLongPath, LPSTR lpszShortPath, DWORD cchBuffe
   try {
     WinPath p;
     HostPath h;
-    DWORD err = 0;
-    if (!ParseWindowsPath(lpszLongPath, p, err) || !ResolveHost(p, h, err)) {
-      SetError(err);
-      return 0;
-    }
-    if (!h.exists) {
-      SetError(h.parentExists ? ERROR_FILE_NOT_FOUND : ERROR_PATH_NOT_FOUND);
-      return 0;
-    }
+    if (!ResolveExisting(lpszLongPath, p, h)) return 0;
     fs::path dir = h.driveRoot;
     WinPath out;
     out.drive = p.drive;
@@ -538,15 +546,7 @@ DWORD GetLongPathNameA(LPCSTR lpszShortPath, LPSTR lpszLongPath, DWORD cchBuffer
   try {
     WinPath p;
     HostPath h;
-    DWORD err = 0;
-    if (!ParseWindowsPath(lpszShortPath, p, err) || !ResolveHost(p, h, err)) {
-      SetError(err);
-      return 0;
-    }
-    if (!h.exists) {
-      SetError(h.parentExists ? ERROR_FILE_NOT_FOUND : ERROR_PATH_NOT_FOUND);
-      return 0;
-    }
+    if (!ResolveExisting(lpszShortPath, p, h)) return 0;
     p.parts = h.longParts;
     SetError(ERROR_SUCCESS);
     return PutPath(FormatWindowsPath(p), lpszLongPath, cchBuffer);
