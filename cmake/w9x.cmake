@@ -32,6 +32,6 @@ function(w9x_tests name)
   endif()
   # Test machines run the test program and install the built programs.
   add_dependencies(${name}_tests w9x_testprog)
-  gtest_discover_tests(${name}_tests DISCOVERY_MODE PRE_TEST
+  gtest_discover_tests(${name}_tests DISCOVERY_MODE PRE_TEST NO_PRETTY_VALUES
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;W9X_BUILD_DIR=${CMAKE_BINARY_DIR}" TIMEOUT 300)
 endfunction()

@@ -94,7 +94,8 @@ INSTANTIATE_TEST_SUITE_P(
         MatchCase{"C:\\WINDOWS\\KVZscr.scr", "", false},
         // only a to z are upper-cased: an accented capital and its small letter differ
         MatchCase{"C:\\WINDOWS\\\xC9" "cran.scr", "\xE9" "cran.scr", false},
-        MatchCase{"C:\\WINDOWS\\\xC9" "cran.scr", "\xC9" "CRAN.SCR", true}));
+        MatchCase{"C:\\WINDOWS\\\xC9" "cran.scr", "\xC9" "CRAN.SCR", true}),
+    [](const auto &info) { return "Case" + std::to_string(info.index) + (info.param.ends ? "Ends" : "Stays"); });
 
 TEST_F(KillProcessTest, EndsEveryCopyAndOnlyThose) {
   DWORD a = Start("C:\\WINDOWS\\KVZscr.scr");
@@ -157,10 +158,11 @@ TEST_F(KillProcessTest, TheCallerIsNotExcluded) {
       ::testing::ExitedWithCode(0), "");
 }
 
-TEST_F(KillProcessTest, NothingRunningIsNothingToDo) {
+TEST_F(KillProcessTest, NoMatchEndsNothing) {
+  DWORD other = Start("C:\\WINDOWS\\Other.scr");
   common::KillProcessByExe("Tessivar.exe");
   common::KillProcessByExe("");
-  SUCCEED();
+  EXPECT_TRUE(Alive(other));
 }
 
 TEST(LayoutTest, NamesAsEachProgramSpellsThem) {

@@ -57,7 +57,10 @@ INSTANTIATE_TEST_SUITE_P(
                       ChoiceCase{catIE5Skin, 3, "ie5", "ie5Date", "Hour", "60"},
                       ChoiceCase{catIE5Skin, 1, "ie5", "ie5Date", "Day", "05"},
                       ChoiceCase{catTheme, 3, "Theme", "Themedate", "Month", "03"},
-                      ChoiceCase{catTheme, 2, "Theme", "Themedate", "Week", "05"}));
+                      ChoiceCase{catTheme, 2, "Theme", "Themedate", "Week", "05"}),
+    [](const auto &info) {
+      return std::string(CategoryInfo(info.param.category).StoreName) + info.param.kind;
+    });
 
 TEST_F(ScheduleTest, DateStampFollowsTheDayOfTheChoice) {
   SetToday(2026, 12, 31);

@@ -1,4 +1,5 @@
 // Start-up: the installation check, the lists from Listfiles.ini, the skin and the countdown.
+#include <cctype>
 #include <string>
 
 #include "frontend/PLR.h"
@@ -198,7 +199,18 @@ INSTANTIATE_TEST_SUITE_P(Colors, ColorTest,
                                            ColorCase{nullptr, nullptr, false, false},
                                            ColorCase{"", "1193046", true, false},
                                            ColorCase{"43981", "blue", false, true},
-                                           ColorCase{"12ab", "", false, false}));
+                                           ColorCase{"12ab", "", false, false}),
+                         [](const auto &info) {
+                           auto part = [](const char *v) -> std::string {
+                             if (!v) return "Missing";
+                             if (!*v) return "Empty";
+                             std::string s;
+                             for (const char *c = v; *c; ++c)
+                               if (std::isalnum(static_cast<unsigned char>(*c))) s += *c;
+                             return s;
+                           };
+                           return "Buttons" + part(info.param.buttons) + "Background" + part(info.param.background);
+                         });
 
 TEST_F(StartUpTest, BuiltInSkinSamplesOutsideTheBackgroundAsInvalid) {
   StartUp();

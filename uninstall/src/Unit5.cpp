@@ -183,18 +183,18 @@ void TForm5::Button1Click(TObject *) {
   GetShortPathNameA(exe, shortPath, sizeof shortPath);
   const String ownFolder = ExtractFilePath(exe);
 
-  // 1. Windows deletes this file at its next start.
+  // Windows deletes this file at its next start.
   ScheduleSelfDelete(shortPath);
 
-  // 2. The programs beside this uninstaller.
+  // The programs beside this uninstaller.
   common::KillProcessByExe(ownFolder + L::kRunProgramName);
   common::KillProcessByExe(ownFolder + L::kMainProgramName);
 
-  // 3. The countdown ticks once this handler has returned.
+  // The countdown ticks once this handler has returned.
   Timer1->SetEnabled(true);
   Sleep(1);
 
-  // 4.
+  // The folders the registry names: Windows and the installation.
   Reg->SetRootKey(HKEY_LOCAL_MACHINE);
   Reg->OpenKey(L::kSystemRootKey, true);
   SystemRoot = Reg->ReadString(L::kSystemRootValue);
@@ -205,15 +205,15 @@ void TForm5::Button1Click(TObject *) {
   ListBox1->Items()->Add(ExtractFilePath(Reg->ReadString(L::kInstallPathValue)));
   const String InstallDir = ListBox1->Items()->Strings(0);
 
-  // 5. The product's key under the maker's key; the value of that name stays.
+  // The product's key under the maker's key; the value of that name stays.
   Reg->OpenKey(L::uninstall::kMakerKey, true);
   Reg->DeleteKey(L::uninstall::kProductKey);
 
-  // 6. The Control Panel holds the applet open; ask it to go before the applet is deleted.
+  // The Control Panel holds the applet open; ask it to go before the applet is deleted.
   if (HWND panel = FindWindowA(nullptr, "Control Panel"))
     PostMessageA(panel, WM_QUIT, 0, 0);
 
-  // 7.
+  // The applet, the main program and the wallpaper copy.
   if (Named(SystemRoot)) {
     DeleteFile(SystemRoot + L::kControlPanelAppletFile);
   } else {
@@ -228,15 +228,15 @@ void TForm5::Button1Click(TObject *) {
   else
     Skipped("the wallpaper copy");
 
-  // 8.
+  // The start-up entry of the start-up program.
   Reg->OpenKey(L::uninstall::kStartupEntryKey, true);
   Reg->DeleteValue(L::kStartupEntryValue);
 
-  // 9.
+  // The Add/Remove Programs entry.
   Reg->OpenKey(L::kUninstallKey, true);
   Reg->DeleteKey(L::kUninstallEntry);
 
-  // 10.
+  // The Start-menu shortcuts and their folder.
   Reg->SetRootKey(HKEY_CURRENT_USER);
   Reg->OpenKey(L::kShellFoldersKey, true);
   const String programs = Reg->ReadString(L::kProgramsValue);
@@ -249,7 +249,7 @@ void TForm5::Button1Click(TObject *) {
     Skipped("the Start-menu shortcuts");
   }
 
-  // 11.
+  // The decoder library and the start-up program.
   if (Named(InstallDir)) {
     DeleteFile(InstallDir + L::uninstall::kMpegDllFile);
     DeleteFile(InstallDir + L::uninstall::kRunProgramFile);

@@ -75,7 +75,12 @@ INSTANTIATE_TEST_SUITE_P(Depths, BmpRoundTrip,
                                            DepthCase{8, false, false, 5}, DepthCase{8, true, false, 320},
                                            DepthCase{16, false, false, 3}, DepthCase{16, false, true, 5},
                                            DepthCase{24, false, false, 1}, DepthCase{24, true, false, 6},
-                                           DepthCase{32, false, false, 3}, DepthCase{32, true, false, 2}));
+                                           DepthCase{32, false, false, 3}, DepthCase{32, true, false, 2}),
+                         [](const auto &info) {
+                           const DepthCase &c = info.param;
+                           return "Bits" + std::to_string(c.bits) + (c.topDown ? "TopDown" : "BottomUp") +
+                                  (c.rgb565 ? "Rgb565" : "") + "Width" + std::to_string(c.width);
+                         });
 
 TEST(BmpTable, EightBitFileComesBackByteIdentical) {
   BmpSpec s;

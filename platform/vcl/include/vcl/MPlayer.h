@@ -1,5 +1,5 @@
 // Unit MPlayer: the media player component over the media control interface (MCI).
-// Non-visual here: the Parts use it hidden, so no button bar is drawn.
+// Non-visual here: the programs keep it hidden, so no button bar is drawn.
 #pragma once
 
 #include "vcl/Classes.h"
