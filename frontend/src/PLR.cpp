@@ -399,6 +399,7 @@ void TMain::BindEvents() {
   FilePopup->OnPopup = [this](TObject *s) { FilePopupPopup(s); };
   Listpopup->OnPopup = [this](TObject *s) { ListpopupPopup(s); };
   SetItemAs->OnClick = [this](TObject *s) { SetItemAsClick(s); };
+  BindPreviewEvents();
 }
 
 TListBox *TMain::Store(TCategory Category) const {

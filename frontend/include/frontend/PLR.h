@@ -145,12 +145,24 @@ public:
   void SetItemAsClick(TObject *Sender);
   void setlogo(const std::string &Source, const std::string &Target);
 
+  // Previews.
+  void View(const std::string &Path);
+  void getthemewall(const std::string &Theme, const std::string &Folder);
+  void FileListBox1Click(TObject *Sender);
+  void Image1Click(TObject *Sender);
+  void VieworPlayFileClick(TObject *Sender);
+
 private:
   void BuildControls();
   void BuildCurrentPanel();
   void BuildMenus();
   void BindEvents();
   void SwitchCategory(TCategory Category);
+
+  // Previews.
+  void BindPreviewEvents();
+  void StartSaverPreview(const std::string &Saver);
+  void OpenViewer(TGraphic *Graphic);
 };
 
 // One call of SystemParametersInfoA that records the wallpaper; never raises.
