@@ -1,6 +1,7 @@
 // A small deterministic mutation driver for LLVMFuzzerTestOneInput targets.
 //
 //   fuzz_<name> [runs] [corpus folder]
+//   fuzz_<name> --seeds-to FOLDER      (writes the target's generated seeds)
 //
 // Seeds come from the corpus folder (default: fuzz/corpus/<name>/ beside this file) when
 // it holds files, else from the target's FuzzerSeeds(). Each run takes a seed and applies
@@ -107,7 +108,25 @@ class Mutator {
 
 }  // namespace
 
+// Writes the generated seeds into a folder, to start a committed corpus from.
+int WriteSeeds(const std::filesystem::path &dir) {
+  if (!FuzzerSeeds) {
+    std::fprintf(stderr, "this target generates no seeds\n");
+    return 1;
+  }
+  std::filesystem::create_directories(dir);
+  int i = 0;
+  for (const Input &s : FuzzerSeeds()) {
+    char name[32];
+    std::snprintf(name, sizeof name, "seed-%02d", i++);
+    std::ofstream(dir / name, std::ios::binary).write(reinterpret_cast<const char *>(s.data()), std::streamsize(s.size()));
+  }
+  std::printf("%d seeds written to %s\n", i, dir.string().c_str());
+  return 0;
+}
+
 int main(int argc, char **argv) {
+  if (argc == 3 && std::string(argv[1]) == "--seeds-to") return WriteSeeds(argv[2]);
   long runs = argc > 1 ? std::strtol(argv[1], nullptr, 10) : 20000;
   if (runs < 0) runs = 0;
   std::string name = std::filesystem::path(argv[0]).filename().string();
@@ -115,7 +134,7 @@ int main(int argc, char **argv) {
   std::filesystem::path corpus = argc > 2 ? std::filesystem::path(argv[2])
                                           : std::filesystem::path(__FILE__).parent_path() / "corpus" / name;
   std::vector<Input> seeds = ReadCorpus(corpus);
-  const char *from = "corpus";
+  const char *from = "corpus files";
   if (seeds.empty() && FuzzerSeeds) {
     seeds = FuzzerSeeds();
     from = "generated seeds";

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
 # Installs from Debian's packages whatever the build and the tests need and is missing.
+# Usage: scripts/deps.sh [MORE_PACKAGES...]   (further packages a script of ours needs)
 set -euo pipefail
 
 packages=(
@@ -10,6 +11,8 @@ packages=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   fonts-liberation lame attr
 )
+
+packages+=("$@")
 
 missing=()
 for p in "${packages[@]}"; do
