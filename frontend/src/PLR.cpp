@@ -400,6 +400,7 @@ void TMain::BindEvents() {
   Listpopup->OnPopup = [this](TObject *s) { ListpopupPopup(s); };
   SetItemAs->OnClick = [this](TObject *s) { SetItemAsClick(s); };
   BindPreviewEvents();
+  BindSoundEvents();
 }
 
 TListBox *TMain::Store(TCategory Category) const {
@@ -425,8 +426,10 @@ void TMain::FormCreate(TObject *Sender) {
   if (AudioMixer1->MixerCount > 0 && AudioMixer1->MixerHandle && AudioMixer1->Destinations) {
     for (int d = 0; d < AudioMixer1->Destinations->Count(); ++d)
       ComboBox11->Items()->Add(std::string(AudioMixer1->Destinations->Get(d)->LineInfo.szName).substr(0, 64));
-    if (ComboBox11->Items()->Count() > 0)
+    if (ComboBox11->Items()->Count() > 0) {
       ComboBox11->SetItemIndex(0);
+      ComboBox11Change(ComboBox11);
+    }
   }
   DropFileTarget1->Register(MainList);
 }

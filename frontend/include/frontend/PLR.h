@@ -152,6 +152,19 @@ public:
   void Image1Click(TObject *Sender);
   void VieworPlayFileClick(TObject *Sender);
 
+  // Sound panel.
+  void Play(const std::string &FileName);
+  void Sound(TObject *Sender, bool &Done);
+  void Play1Click(TObject *Sender);
+  void Stop1Click(TObject *Sender);
+  void Button1Click(TObject *Sender);
+  void RevClick(TObject *Sender);
+  void ComboBox11Change(TObject *Sender);
+  void ComboBox22Change(TObject *Sender);
+  void volumeMouseDown(TObject *Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
+  void volumeMouseMove(TObject *Sender, TShiftState Shift, int X, int Y);
+  void volumeMouseUp(TObject *Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
+
 private:
   void BuildControls();
   void BuildCurrentPanel();
@@ -163,6 +176,12 @@ private:
   void BindPreviewEvents();
   void StartSaverPreview(const std::string &Saver);
   void OpenViewer(TGraphic *Graphic);
+
+  // Sound panel helpers.
+  void BindSoundEvents();
+  bool ReadPlayPosition(int &Position, bool &AtEnd);
+  void PlaySoundIndex();
+  bool positionUnreadable_ = false;
 };
 
 // One call of SystemParametersInfoA that records the wallpaper; never raises.
