@@ -401,6 +401,7 @@ void TMain::BindEvents() {
   SetItemAs->OnClick = [this](TObject *s) { SetItemAsClick(s); };
   BindPreviewEvents();
   BindSoundEvents();
+  BindEditingEvents();
 }
 
 TListBox *TMain::Store(TCategory Category) const {

@@ -47,6 +47,8 @@ void TMain::soundbutton(TListBox *NewStore, const std::string &Mask) {
 }
 
 void TMain::SwitchCategory(TCategory Category) {
+  // Typing after a switch would land in another category's list.
+  CloseInlineEditor();
   const TCategoryInfo &info = CategoryInfo(Category);
   const std::string caption = CategoryButton(Category)->Caption();
   Setlabels("Activated " + caption + " List", info.ScheduleCaption, caption + " List");

@@ -165,6 +165,18 @@ public:
   void volumeMouseMove(TObject *Sender, TShiftState Shift, int X, int Y);
   void volumeMouseUp(TObject *Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
 
+  // List editing.
+  void MainListKeyDown(TObject *Sender, Word &Key, TShiftState Shift);
+  void DeleteFromListClick(TObject *Sender);
+  void ClearAllItemsClick(TObject *Sender);
+  void clearAllClick(TObject *Sender);
+  void SetFileDirectoryClick(TObject *Sender);
+  void EditStuffChange(TObject *Sender);
+  void EditStuffExit(TObject *Sender);
+  void Select1Click(TObject *Sender);
+  void DeSelect1Click(TObject *Sender);
+  void InvertSelection1Click(TObject *Sender);
+
 private:
   void BuildControls();
   void BuildCurrentPanel();
@@ -182,6 +194,11 @@ private:
   bool ReadPlayPosition(int &Position, bool &AtEnd);
   void PlaySoundIndex();
   bool positionUnreadable_ = false;
+
+  // List editing.
+  void BindEditingEvents();
+  void DeleteCurrentEntry();
+  void CloseInlineEditor();
 };
 
 // One call of SystemParametersInfoA that records the wallpaper; never raises.

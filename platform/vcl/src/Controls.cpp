@@ -102,7 +102,11 @@ const KeyPair kKeys[] = {
 };
 }  // namespace
 
-Word VirtualKeyFromQt(int qtKey) {
+Word VirtualKeyFromQt(int qtKey, Qt::KeyboardModifiers mods) {
+  if (mods & Qt::KeypadModifier) {
+    if (qtKey >= Qt::Key_0 && qtKey <= Qt::Key_9) return static_cast<Word>(VK_NUMPAD0 + (qtKey - Qt::Key_0));
+    if (qtKey == Qt::Key_Period || qtKey == Qt::Key_Comma) return VK_DECIMAL;
+  }
   if (qtKey >= Qt::Key_A && qtKey <= Qt::Key_Z) return static_cast<Word>('A' + (qtKey - Qt::Key_A));
   if (qtKey >= Qt::Key_0 && qtKey <= Qt::Key_9) return static_cast<Word>('0' + (qtKey - Qt::Key_0));
   if (qtKey >= Qt::Key_F1 && qtKey <= Qt::Key_F24) return static_cast<Word>(VK_F1 + (qtKey - Qt::Key_F1));
@@ -111,7 +115,11 @@ Word VirtualKeyFromQt(int qtKey) {
   return 0;
 }
 
+bool IsKeypadKey(Word vk) { return (vk >= VK_NUMPAD0 && vk < VK_NUMPAD0 + 10) || vk == VK_DECIMAL; }
+
 int QtKeyFromVirtualKey(Word vk) {
+  if (vk >= VK_NUMPAD0 && vk < VK_NUMPAD0 + 10) return Qt::Key_0 + (vk - VK_NUMPAD0);
+  if (vk == VK_DECIMAL) return Qt::Key_Period;
   if (vk >= 'A' && vk <= 'Z') return Qt::Key_A + (vk - 'A');
   if (vk >= '0' && vk <= '9') return Qt::Key_0 + (vk - '0');
   if (vk >= VK_F1 && vk < VK_F1 + 24) return Qt::Key_F1 + (vk - VK_F1);
@@ -168,7 +176,7 @@ TCustomForm *PreviewForm(TWinControl *c) {
 }  // namespace
 
 bool DeliverKeyDown(TWinControl *c, QKeyEvent *e) {
-  Word key = VirtualKeyFromQt(e->key());
+  Word key = VirtualKeyFromQt(e->key(), e->modifiers());
   if (key == 0) return false;
   TShiftState shift = ShiftFrom(e->modifiers());
   if (TCustomForm *f = PreviewForm(c))
@@ -198,7 +206,7 @@ bool DeliverKeyDown(TWinControl *c, QKeyEvent *e) {
 }
 
 bool DeliverKeyUp(TWinControl *c, QKeyEvent *e) {
-  Word key = VirtualKeyFromQt(e->key());
+  Word key = VirtualKeyFromQt(e->key(), e->modifiers());
   if (key == 0) return false;
   TShiftState shift = ShiftFrom(e->modifiers());
   if (TCustomForm *f = PreviewForm(c))

@@ -38,9 +38,12 @@ TControl *ControlOf(const QObject *o);
 void SetControlOf(QWidget *w, TControl *c);
 
 TShiftState ShiftFrom(Qt::KeyboardModifiers mods, Qt::MouseButtons buttons = Qt::NoButton);
-// The Windows virtual key of a Qt key (0 when it has none).
-Word VirtualKeyFromQt(int qtKey);
+// The Windows virtual key of a Qt key (0 when it has none). With the keypad modifier the
+// digits and the decimal point are the numeric keypad's own keys, as Windows reports them.
+Word VirtualKeyFromQt(int qtKey, Qt::KeyboardModifiers mods = Qt::NoModifier);
 int QtKeyFromVirtualKey(Word vk);
+// Whether a virtual key is one of the numeric keypad's digits or its decimal point.
+bool IsKeypadKey(Word vk);
 Qt::KeyboardModifiers ModifiersFrom(TShiftState shift);
 Qt::CursorShape QtCursor(TCursor c);
 // "&File" -> "&File" for Qt, "&&" -> "&&"; the text without the markers for measuring.

@@ -380,7 +380,13 @@ void TListBoxStrings::Insert(int index, const String &s) {
 void TListBoxStrings::Delete(int index) {
   if (index < 0 || index >= GetCount()) IndexError(index);
   ++owner_->fromCode_;
+  bool selectedGoes = !owner_->multiSelect_ && owner_->list_->item(index)->isSelected();
   delete owner_->list_->takeItem(index);
+  // A single-selection list whose selected entry is deleted has no selection (Qt would pick a neighbour).
+  if (selectedGoes) {
+    owner_->list_->clearSelection();
+    owner_->list_->setCurrentRow(-1, QItemSelectionModel::NoUpdate);
+  }
   --owner_->fromCode_;
 }
 

@@ -90,9 +90,15 @@ void UserKey(TWinControl *c, Word key, TShiftState shift) {
     text = "\r";
   else if (key == VK_ESCAPE)
     text = QString(QChar(27));
-  QKeyEvent down(QEvent::KeyPress, qk, ModifiersFrom(shift), text);
+  else if (key == VK_DECIMAL)
+    text = ".";
+  else if (key >= VK_NUMPAD0 && key < VK_NUMPAD0 + 10)
+    text = QString(QChar('0' + (key - VK_NUMPAD0)));
+  Qt::KeyboardModifiers mods = ModifiersFrom(shift);
+  if (IsKeypadKey(key)) mods |= Qt::KeypadModifier;
+  QKeyEvent down(QEvent::KeyPress, qk, mods, text);
   QApplication::sendEvent(w, &down);
-  QKeyEvent up(QEvent::KeyRelease, qk, ModifiersFrom(shift), text);
+  QKeyEvent up(QEvent::KeyRelease, qk, mods, text);
   QApplication::sendEvent(w, &up);
 }
 

@@ -2,6 +2,10 @@
 // report only what the user did, edits, labels.
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QKeyEvent>
+#include <QWidget>
+
 #include "support/forms_fixture.h"
 #include "vcl/ExtCtrls.h"
 #include "vcl/StdCtrls.h"
@@ -108,6 +112,52 @@ TEST_F(StdCtrlsTest, ListBoxDoubleClickAndKeyDown) {
   VclTest::UserKey(lb, VK_DELETE);
   EXPECT_EQ(dbl, 1);
   EXPECT_EQ(last, VK_DELETE);
+}
+
+TEST_F(StdCtrlsTest, DeletingTheSelectedEntryLeavesNoSelection) {
+  TForm *f = new TForm(Application);
+  TListBox *lb = new TListBox(f);
+  lb->SetParent(f);
+  int clicks = 0;
+  lb->OnClick = [&](TObject *) { ++clicks; };
+  for (const char *s : {"a", "b", "c", "d"}) lb->Items()->Add(s);
+  lb->SetItemIndex(1);
+  lb->Items()->Delete(1);
+  EXPECT_EQ(lb->ItemIndex(), -1);
+  // Another entry's deletion keeps the selection on its entry, which moves up.
+  lb->SetItemIndex(2);
+  lb->Items()->Delete(0);
+  EXPECT_EQ(lb->ItemIndex(), 1);
+  EXPECT_EQ(lb->Items()->Strings(1), "d");
+  EXPECT_EQ(clicks, 0);
+  // In multiple selection the caret stays where it was.
+  lb->SetMultiSelect(true);
+  lb->SetItemIndex(0);
+  lb->Items()->Delete(0);
+  EXPECT_EQ(lb->ItemIndex(), 0);
+}
+
+TEST_F(StdCtrlsTest, KeypadKeysArriveAsTheKeypadsVirtualKeys) {
+  TForm *f = new TForm(Application);
+  TListBox *lb = new TListBox(f);
+  lb->SetParent(f);
+  std::vector<Word> keys;
+  lb->OnKeyDown = [&](TObject *, Word &k, TShiftState) { keys.push_back(k); };
+  auto press = [&](int qtKey, Qt::KeyboardModifiers mods, const char *text) {
+    QKeyEvent down(QEvent::KeyPress, qtKey, mods, text);
+    QApplication::sendEvent(lb->Widget(), &down);
+  };
+  press(Qt::Key_Period, Qt::KeypadModifier, ".");
+  press(Qt::Key_Comma, Qt::KeypadModifier, ",");  // the decimal key of a comma layout
+  press(Qt::Key_7, Qt::KeypadModifier, "7");
+  press(Qt::Key_7, Qt::NoModifier, "7");
+  press(Qt::Key_Delete, Qt::KeypadModifier, "");  // the keypad with Num Lock off
+  press(Qt::Key_Period, Qt::NoModifier, ".");     // the main keyboard's full stop has no key code here
+  EXPECT_EQ(keys, (std::vector<Word>{VK_DECIMAL, VK_DECIMAL, Word(VK_NUMPAD0 + 7), Word('7'), VK_DELETE}));
+  keys.clear();
+  VclTest::UserKey(lb, VK_DECIMAL);
+  VclTest::UserKey(lb, VK_NUMPAD0 + 3);
+  EXPECT_EQ(keys, (std::vector<Word>{VK_DECIMAL, Word(VK_NUMPAD0 + 3)}));
 }
 
 TEST_F(StdCtrlsTest, ListBoxMultiSelectExtended) {
