@@ -402,6 +402,7 @@ void TMain::BindEvents() {
   BindPreviewEvents();
   BindSoundEvents();
   BindEditingEvents();
+  BindSavingEvents();
 }
 
 TListBox *TMain::Store(TCategory Category) const {

@@ -1,7 +1,9 @@
 // The main window: the nine category lists, the file browser, previews and the category buttons.
 #pragma once
 
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "frontend/Categories.h"
 #include "media/MPEGPlay.h"
@@ -177,6 +179,22 @@ public:
   void DeSelect1Click(TObject *Sender);
   void InvertSelection1Click(TObject *Sender);
 
+  // Checking and saving.
+  void checkClick(TObject *Sender);
+  void CheekAllItemsClick(TObject *Sender);
+  void saveClick(TObject *Sender);
+  void SaveAllItemsClick(TObject *Sender);
+  // Saves every category; an error of a save (a lists file that cannot be written) stops it and leaves
+  // the unsaved flag set, and is raised to the caller.
+  void SaveAllClick(TObject *Sender);
+  void CheekLogo(TListBox *List);
+  void cheekwallpaper();
+  void checkSCR();
+  void CheekSound(TListBox *List);
+  void SaveLogo(TListBox *List, const std::string &Section, bool Test);
+  void savewallpaper(const std::string &Section, bool Test);
+  void SaveSound(TListBox *List, const std::string &Section, bool Test);
+
 private:
   void BuildControls();
   void BuildCurrentPanel();
@@ -199,6 +217,17 @@ private:
   void BindEditingEvents();
   void DeleteCurrentEntry();
   void CloseInlineEditor();
+
+  // Checking and saving.
+  void BindSavingEvents();
+  void MarkError(TListBox *List, int Index);
+  void CheckEntries(TListBox *List, int MaxValue, bool Highlight, const std::function<bool(const std::string &)> &Test);
+  // Opens, plays and stops a sound on the player its extension names (raises when it cannot);
+  // false when the extension has no test.
+  bool TestSound(const std::string &Entry);
+  void SaveEntries(TListBox *List, const std::string &Section, const std::string &Value, bool ShowBar,
+                   const std::function<bool(const std::string &)> &Keep);
+  void ReportUnstorable(const std::vector<std::string> &Entries);
 };
 
 // One call of SystemParametersInfoA that records the wallpaper; never raises.
