@@ -208,13 +208,7 @@ void CopyHostFile(const fs::path &from, const fs::path &to) {
   struct stat st {};
   ::fstat(in, &st);
   fs::path tmp;
-  int out = -1;
-  for (unsigned attempt = 0; attempt < 100 && out < 0; ++attempt) {
-    tmp = to.parent_path() / ("." + to.filename().string() + ".w9x-copy" + std::to_string(::getpid()) + "-" +
-                              std::to_string(attempt));
-    out = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (out < 0 && errno != EEXIST) break;
-  }
+  int out = CreateTemp(to.parent_path(), tmp, 0600);
   if (out < 0) {
     int e = errno;
     ::close(in);
@@ -383,22 +377,19 @@ HANDLE FindFirstFileA(LPCSTR lpFileName, LPWIN32_FIND_DATAA lpFindFileData) {
         state->results.push_back(d);
       }
     }
-    std::vector<fs::path> roots;
-    for (const auto &[name, alias] : FolderAliases(dir.host)) {
+    auto map = CurrentDriveMap();
+    // Entries of a folder that holds the machine's own folder may be the machine's files.
+    const bool nearMachine = Inside(map->machineRoot, dir.real);
+    for (const auto &[name, alias] : FolderAliases(dir.real)) {
       if (!w9x::WildcardMatch(pattern, name) && !w9x::WildcardMatch(pattern, alias)) continue;
-      fs::path h = dir.host / name;
+      fs::path h = dir.real / name;
       struct stat lst {};
       if (::lstat(h.c_str(), &lst) != 0) continue;
-      if (S_ISLNK(lst.st_mode)) {  // list links only when they stay inside the drives
-        fs::path target = fs::weakly_canonical(h, ec);
-        if (roots.empty())
-          for (const auto &[l, r] : w9x::Machine::Current().Drives()) roots.push_back(fs::weakly_canonical(r, ec));
-        bool inside = !ec && std::any_of(roots.begin(), roots.end(), [&](const fs::path &r) {
-          auto rel = target.lexically_relative(r);
-          return !rel.empty() && *rel.begin() != "..";
-        });
-        if (!inside || ::stat(h.c_str(), &st) != 0) continue;
+      if (S_ISLNK(lst.st_mode)) {  // list links only when what they reach lies on the drives
+        fs::path target;
+        if (!FollowLinks(h, target) || !Reachable(*map, target) || ::stat(h.c_str(), &st) != 0) continue;
       } else {
+        if (nearMachine && !Reachable(*map, h)) continue;
         st = lst;
       }
       if (!S_ISDIR(st.st_mode) && !S_ISREG(st.st_mode)) continue;
@@ -536,7 +527,7 @@ BOOL CopyFileA(LPCSTR lpExistingFileName, LPCSTR lpNewFileName, BOOL bFailIfExis
         return FALSE;
       }
     }
-    CopyHostFile(from.host, to.host);
+    CopyHostFile(from.host, to.real);
     SetError(ERROR_SUCCESS);
     return TRUE;
   } catch (const std::exception &e) {
@@ -558,6 +549,7 @@ BOOL DeleteFileA(LPCSTR lpFileName) {
       SetError(ERROR_ACCESS_DENIED);
       return FALSE;
     }
+    if (Bears(h)) return FALSE;
     if (::unlink(h.host.c_str()) != 0) {
       SetError(ErrnoToWin(errno));
       return FALSE;
@@ -586,7 +578,7 @@ BOOL MoveFileExA(LPCSTR lpExistingFileName, LPCSTR lpNewFileName, DWORD dwFlags)
       NotFound(from);
       return FALSE;
     }
-    if (from.longParts.empty()) {
+    if (from.longParts.empty() || Bears(from) || Bears(to)) {
       SetError(ERROR_ACCESS_DENIED);
       return FALSE;
     }
@@ -623,8 +615,19 @@ BOOL MoveFileExA(LPCSTR lpExistingFileName, LPCSTR lpNewFileName, DWORD dwFlags)
         SetError(ERROR_NOT_SAME_DEVICE);
         return FALSE;
       }
+      struct stat before {};
+      const bool targetExisted = ::lstat(to.host.c_str(), &before) == 0;
       CopyHostFile(from.host, to.host);
-      ::unlink(from.host.c_str());
+      if (::unlink(from.host.c_str()) != 0) {
+        // Not moved: the source stays. A copy that replaced nothing goes again.
+        int e = errno;
+        if (!targetExisted) {
+          ::unlink(to.host.c_str());
+          StoreRename(to.host, std::nullopt);
+        }
+        SetError(ErrnoToWin(e));
+        return FALSE;
+      }
     }
     StoreRename(from.host, to.host);
     SetError(ERROR_SUCCESS);
@@ -676,7 +679,7 @@ BOOL RemoveDirectoryA(LPCSTR lpPathName) {
       SetError(ERROR_DIRECTORY);
       return FALSE;
     }
-    if (h.longParts.empty()) {  // a drive's root
+    if (h.longParts.empty() || Bears(h)) {  // a drive's root, or a folder that holds one
       SetError(ERROR_ACCESS_DENIED);
       return FALSE;
     }

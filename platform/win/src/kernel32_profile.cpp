@@ -94,20 +94,27 @@ std::shared_ptr<Doc> Parse(std::string_view data) {
   auto doc = std::make_shared<Doc>();
   doc->sections.emplace_back();
   doc->bytes = data.size();
-  doc->endsWithNewline = data.empty() || data.back() == '\n';
+  // Zero bytes at the end of a file are no line of it (an editor's padding).
+  const size_t full = data.size();
+  while (!data.empty() && data.back() == '\0') data.remove_suffix(1);
+  doc->endsWithNewline = data.size() == full && (data.empty() || data.back() == '\n');
   size_t pos = 0;
   while (pos < data.size()) {
-    size_t nl = data.find('\n', pos);
+    // A line ends with CR LF, LF or a lone CR.
+    size_t nl = data.find_first_of("\r\n", pos);
     std::string_view line;
     if (nl == std::string_view::npos) {
       line = data.substr(pos);
       pos = data.size();
     } else {
       line = data.substr(pos, nl - pos);
-      pos = nl + 1;
-      if (line.empty() || line.back() != '\r') doc->crlfOnly = false;
+      if (data[nl] == '\r' && nl + 1 < data.size() && data[nl + 1] == '\n') {
+        pos = nl + 2;
+      } else {
+        pos = nl + 1;
+        doc->crlfOnly = false;
+      }
     }
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
     std::string_view t = Trim(line);
     if (!t.empty() && t[0] == '[') {
       Section s;
@@ -276,15 +283,29 @@ class Fd {
   int fd_;
 };
 
-void Apply(const fs::path &file, std::string_view section, std::optional<std::string_view> key,
+// The file a write changes: a link's target, so that the link stays a link.
+fs::path WriteTarget(const fs::path &file) {
+  struct stat st {};
+  if (::lstat(file.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return file;
+  fs::path real;
+  if (!FollowLinks(fs::absolute(file), real))
+    throw CodedError(ERROR_ACCESS_DENIED, "cannot write " + file.string() + ": too many links");
+  return real;
+}
+
+void Apply(const fs::path &given, std::string_view section, std::optional<std::string_view> key,
            std::optional<std::string_view> value) {
   if (Unsafe(section) || (key && Unsafe(*key)) || (value && Unsafe(*value)))
-    throw CodedError(ERROR_INVALID_PARAMETER, "cannot write " + file.string() + ": line break in a name or value");
+    throw CodedError(ERROR_INVALID_PARAMETER, "cannot write " + given.string() + ": line break in a name or value");
   if (Trim(section).empty())
-    throw CodedError(ERROR_INVALID_PARAMETER, "cannot write " + file.string() + ": empty section name");
+    throw CodedError(ERROR_INVALID_PARAMETER, "cannot write " + given.string() + ": empty section name");
   if (key && Trim(*key).empty())
-    throw CodedError(ERROR_INVALID_PARAMETER, "cannot write " + file.string() + ": empty key name");
+    throw CodedError(ERROR_INVALID_PARAMETER, "cannot write " + given.string() + ": empty key name");
+  const fs::path file = WriteTarget(given);
   std::lock_guard lock(g_mutex);
+  // Writers in other processes wait: each change is made to the file as it is now.
+  FolderLock folderLock(file.parent_path());
+  ClearStaleTemps(file.parent_path());
   // The file is opened first: a change that only appends then goes through this
   // very descriptor, so it lands on the file that was checked.
   Fd fd(::open(file.c_str(), O_RDWR | O_APPEND | O_CLOEXEC));
@@ -569,7 +590,9 @@ BOOL WritePrivateProfileSectionA(LPCSTR lpAppName, LPCSTR lpString, LPCSTR lpFil
     for (const char *p = lpString; *p; p += std::strlen(p) + 1) lines.emplace_back(p);
     for (const auto &l : lines)
       if (Unsafe(l)) throw CodedError(ERROR_INVALID_PARAMETER, "line break in a section line");
+    host = WriteTarget(*host);
     std::lock_guard lock(g_mutex);
+    FolderLock folderLock(host->parent_path());
     auto doc = Load(*host);
     if (FileIdentity id = g_cache[host->string()].id; id.exists && ReadOnly(*host))
       throw CodedError(ERROR_ACCESS_DENIED, "cannot write " + host->string());

@@ -1,5 +1,6 @@
 #include "win/machine.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -49,7 +50,70 @@ void WriteIfMissing(const fs::path &file, std::string_view data) {
   detail::AtomicReplace(file, data);
 }
 
+fs::path Real(const fs::path &p) {
+  fs::path real;
+  return detail::FollowLinks(Absolute(p), real) ? real : Absolute(p);
+}
+
+// Why a host folder cannot be a drive of the machine whose folder is machineReal.
+std::optional<std::string> DriveProblem(const fs::path &real, const fs::path &machineReal) {
+  if (real == real.root_path()) return "a drive for \"/\" would reach every file of the host";
+  if (detail::MachineOwn(machineReal, real))
+    return "it is the machine's own folder or files (" + machineReal.string() + ")";
+  return std::nullopt;
+}
+
+// The drives of a machine.ini, with their host folders as written and with links resolved.
+struct DriveTable {
+  std::map<char, fs::path> configured;
+  std::shared_ptr<detail::DriveMap> map = std::make_shared<detail::DriveMap>();
+};
+
+std::mutex g_driveMutex;
+std::map<std::string, std::pair<detail::FileIdentity, std::shared_ptr<const DriveTable>>> g_driveTables;
+
+// Kept while machine.ini is unchanged and every drive's folder was there to resolve.
+std::shared_ptr<const DriveTable> LoadDriveTable(const Machine &m) {
+  const fs::path file = m.SettingsFile();
+  const detail::FileIdentity id = detail::Identify(file);
+  {
+    std::lock_guard lock(g_driveMutex);
+    auto it = g_driveTables.find(file.string());
+    if (it != g_driveTables.end() && id.exists && it->second.first == id) return it->second.second;
+  }
+  auto table = std::make_shared<DriveTable>();
+  table->map->machineRoot = Real(m.Root());
+  bool keep = id.exists && !detail::Racy(id);
+  for (const auto &[key, value] : ini::Values(file, "Drives")) {
+    if (key.size() != 1 || !std::isalpha(static_cast<unsigned char>(key[0])) || value.empty()) continue;
+    const char letter = detail::UpperChar(key[0]);
+    if (table->configured.count(letter)) continue;
+    fs::path p(value);
+    fs::path configured = (p.is_absolute() ? p : m.Root() / p).lexically_normal();
+    fs::path real;
+    if (!detail::FollowLinks(configured, real) || DriveProblem(real, table->map->machineRoot)) continue;
+    struct stat st {};
+    if (::stat(real.c_str(), &st) != 0) keep = false;  // not there yet: resolve again next time
+    table->configured.emplace(letter, configured);
+    table->map->roots.emplace(letter, real);
+  }
+  std::lock_guard lock(g_driveMutex);
+  if (keep) g_driveTables[file.string()] = {id, table};
+  else g_driveTables.erase(file.string());
+  return table;
+}
+
 }  // namespace
+
+namespace detail {
+bool IsMachineEntry(std::string_view name) {
+  for (const char *own : {"machine.ini", "registry", "run", "names", "attrib.store", "mixer.ini"})
+    if (IEquals(name, own)) return true;
+  return false;
+}
+
+std::shared_ptr<const DriveMap> CurrentDriveMap() { return LoadDriveTable(Machine::Current())->map; }
+}  // namespace detail
 
 Machine::Machine(fs::path root) : root_(Absolute(root)) {
   std::error_code ec;
@@ -126,15 +190,7 @@ fs::path Machine::RunDir() const {
   return run;
 }
 
-std::map<char, fs::path> Machine::Drives() const {
-  std::map<char, fs::path> out;
-  for (const auto &[key, value] : ini::Values(SettingsFile(), "Drives")) {
-    if (key.size() != 1 || !std::isalpha(static_cast<unsigned char>(key[0])) || value.empty()) continue;
-    fs::path p(value);
-    out.emplace(detail::UpperChar(key[0]), (p.is_absolute() ? p : root_ / p).lexically_normal());
-  }
-  return out;
-}
+std::map<char, fs::path> Machine::Drives() const { return LoadDriveTable(*this)->configured; }
 
 std::optional<fs::path> Machine::Drive(char letter) const {
   auto drives = Drives();
@@ -146,10 +202,14 @@ std::optional<fs::path> Machine::Drive(char letter) const {
 void Machine::SetDrive(char letter, const fs::path &hostFolder) {
   if (!std::isalpha(static_cast<unsigned char>(letter))) throw Error(std::string("not a drive letter: ") + letter);
   std::string key(1, detail::UpperChar(letter));
-  if (hostFolder.empty())
+  if (hostFolder.empty()) {
     ini::Write(SettingsFile(), "Drives", key, std::nullopt);
-  else
-    ini::Write(SettingsFile(), "Drives", key, hostFolder.string());
+    return;
+  }
+  fs::path configured = (hostFolder.is_absolute() ? hostFolder : root_ / hostFolder).lexically_normal();
+  if (auto why = DriveProblem(Real(configured), Real(root_)))
+    throw Error("cannot map drive " + key + ": to " + hostFolder.string() + ": " + *why);
+  ini::Write(SettingsFile(), "Drives", key, hostFolder.string());
 }
 
 DisplaySettings Machine::Display() const {

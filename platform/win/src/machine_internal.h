@@ -5,6 +5,8 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <map>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -43,17 +45,45 @@ struct FileIdentity {
   ino_t ino = 0;
   off_t size = 0;
   int64_t mtimeNs = 0;
+  int64_t ctimeNs = 0;
   mode_t mode = 0;
   bool operator==(const FileIdentity &) const = default;
 };
 FileIdentity Identify(const std::filesystem::path &file);
 FileIdentity IdentifyFd(int fd);
+// Whether the file changed so recently that a later change within the same clock
+// tick could leave its identity as it is: such an identity proves nothing yet.
+bool Racy(const FileIdentity &id);
 
 // Reads a whole file; throws Error naming the file on failure.
 std::string ReadWholeFile(const std::filesystem::path &file);
 // Replaces file with data atomically: temporary file in the same folder, fsync,
-// rename. The old file is untouched when anything fails. Throws Error.
+// rename. The old file is untouched when anything fails, and the new one keeps the
+// old one's permission bits and extended attributes. A link is followed: the file
+// it points to is replaced, the link stays. Throws Error.
 void AtomicReplace(const std::filesystem::path &file, std::string_view data);
+
+// Temporary files of the layer's writers: ".w9x-<pid>-<random>.tmp" beside the file
+// being written. They are never listed, and those whose writer is gone are removed
+// by the next write in their folder.
+bool IsTempName(std::string_view name);
+// Creates a new temporary file in dir (O_EXCL, mode); returns its descriptor and sets
+// path, or -1 with errno.
+int CreateTemp(const std::filesystem::path &dir, std::filesystem::path &path, mode_t mode);
+void ClearStaleTemps(const std::filesystem::path &dir);
+
+// An exclusive lock on a folder, held across processes for as long as it lives
+// (flock on the folder itself, so no lock file appears in it).
+class FolderLock {
+ public:
+  explicit FolderLock(const std::filesystem::path &dir);
+  ~FolderLock();
+  FolderLock(const FolderLock &) = delete;
+  FolderLock &operator=(const FolderLock &) = delete;
+
+ private:
+  int fd_ = -1;
+};
 
 // Thread-local last error of the Windows functions.
 void SetError(DWORD code);
@@ -74,6 +104,31 @@ struct WinPath {
 bool ParseWindowsPath(std::string_view winPath, WinPath &out, DWORD &err, bool allowWildcards = false);
 std::string FormatWindowsPath(const WinPath &p);
 
+// The current machine's drives as the path guard sees them: each drive's host folder
+// with links resolved, and the machine's own folder, which no drive reaches except
+// as the drives themselves.
+struct DriveMap {
+  std::filesystem::path machineRoot;            // links resolved
+  std::map<char, std::filesystem::path> roots;  // letter -> host folder, links resolved
+};
+// Built from the machine's settings and kept while they are unchanged.
+std::shared_ptr<const DriveMap> CurrentDriveMap();
+// p (absolute) with every link resolved, also where its tail does not exist (yet):
+// the file that opening or creating p would reach. False on a link loop.
+bool FollowLinks(const std::filesystem::path &p, std::filesystem::path &out);
+// The machine's own entries in its folder (settings, hives, tables, stores), which no
+// drive reaches. Every file the layer keeps in the machine's folder is named here.
+bool IsMachineEntry(std::string_view name);
+// Whether a host path without links is the machine's folder or lies in one of its own entries.
+bool MachineOwn(const std::filesystem::path &machineRoot, const std::filesystem::path &real);
+// Whether a host path without links lies on a drive and, inside the machine's folder,
+// on a drive that lies there.
+bool Reachable(const DriveMap &m, const std::filesystem::path &real);
+// Whether a host path without links holds the machine up: the machine's folder, a
+// drive's folder, or a folder above one. Such a path is never removed, renamed or replaced.
+bool Bearing(const DriveMap &m, const std::filesystem::path &real);
+bool Inside(const std::filesystem::path &p, const std::filesystem::path &root);
+
 // A parsed path found on the host: the host file, the names as they are on the
 // host (long names), whether the file and its folder exist.
 struct HostPath {
@@ -82,13 +137,29 @@ struct HostPath {
   std::vector<std::string> longParts;
   bool exists = false;
   bool parentExists = false;
+  // The host file with every link resolved (what opening host reaches), and the
+  // entry itself: its folder with links resolved, then its own name (what removing
+  // or renaming host changes).
+  std::filesystem::path real, realEntry;
 };
+// Finds a parsed path on the host. Paths that leave the drives or reach the
+// machine's own files, through links (live or broken) too, fail with ERROR_ACCESS_DENIED.
 bool ResolveHost(const WinPath &p, HostPath &out, DWORD &err);
+// Whether removing, renaming or replacing the entry h would take the machine's
+// folder or a drive with it (sets ERROR_ACCESS_DENIED then).
+bool Bears(const HostPath &h);
 
-// The 8.3 alias of every entry of a host folder (names -> alias), stable for a
-// given set of names.
+// The 8.3 alias of every entry of a host folder (names -> alias). An alias, once
+// given, stays with its entry for the entry's life: it is kept in the machine's
+// store, and new entries get aliases no other entry holds.
 std::vector<std::pair<std::string, std::string>> FolderAliases(const std::filesystem::path &dir);
+// The entry of dir whose alias is alias; empty when none.
+std::string LongNameOfAlias(const std::filesystem::path &dir, std::string_view alias);
 bool IsShortName(std::string_view name);
+// The entry of dir whose name equals name without regard to case; empty when none.
+// Served from an index of the folder that is checked against it, so a miss costs no
+// scan while the folder is unchanged.
+std::string FindNoCase(const std::filesystem::path &dir, std::string_view name);
 
 // Forgets the process's current folder (a new machine was made current).
 void ResetCurrentDirectory();

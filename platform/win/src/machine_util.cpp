@@ -1,9 +1,17 @@
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
+#include <sys/file.h>
+#include <sys/xattr.h>
+#include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <mutex>
 #include <random>
+#include <unordered_map>
 
 #include "machine_internal.h"
 #include "win/fileapi.h"
@@ -44,8 +52,19 @@ static FileIdentity FromStat(const struct stat &st) {
   id.ino = st.st_ino;
   id.size = st.st_size;
   id.mtimeNs = static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+  id.ctimeNs = static_cast<int64_t>(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec;
   id.mode = st.st_mode;
   return id;
+}
+
+bool Racy(const FileIdentity &id) {
+  if (!id.exists) return false;
+  struct timespec now {};
+  ::clock_gettime(CLOCK_REALTIME, &now);
+  const int64_t nowNs = static_cast<int64_t>(now.tv_sec) * 1000000000 + now.tv_nsec;
+  // File times move in clock ticks (up to 10 ms); a generous margin covers them.
+  constexpr int64_t kMargin = 100'000'000;
+  return std::max(id.mtimeNs, id.ctimeNs) > nowNs - kMargin;
 }
 
 FileIdentity Identify(const std::filesystem::path &file) {
@@ -80,23 +99,113 @@ std::string ReadWholeFile(const std::filesystem::path &file) {
   return data;
 }
 
-void AtomicReplace(const std::filesystem::path &file, std::string_view data) {
+namespace {
+
+std::mt19937_64 &Rng() {
   static thread_local std::mt19937_64 rng{std::random_device{}()};
-  std::filesystem::path dir = file.parent_path();
-  if (dir.empty()) dir = ".";
-  std::filesystem::path tmp;
+  return rng;
+}
+
+// Copies the user extended attributes (kept file attributes and the like) of one file to another.
+void CopyUserXattrs(const std::filesystem::path &from, int toFd) {
+  char names[4096];
+  ssize_t n = ::listxattr(from.c_str(), names, sizeof names);
+  for (ssize_t i = 0; n > 0 && i < n; i += static_cast<ssize_t>(std::strlen(names + i)) + 1) {
+    const char *name = names + i;
+    if (std::strncmp(name, "user.", 5) != 0) continue;
+    char value[4096];
+    ssize_t v = ::getxattr(from.c_str(), name, value, sizeof value);
+    if (v >= 0) ::fsetxattr(toFd, name, value, static_cast<size_t>(v), 0);
+  }
+}
+
+}  // namespace
+
+bool IsTempName(std::string_view name) {
+  // ".w9x-<pid>-<hex>.tmp"
+  if (name.size() < 12 || name.substr(0, 5) != ".w9x-" || name.substr(name.size() - 4) != ".tmp") return false;
+  std::string_view mid = name.substr(5, name.size() - 9);
+  size_t dash = mid.find('-');
+  if (dash == 0 || dash == std::string_view::npos || dash + 1 == mid.size()) return false;
+  for (size_t i = 0; i < mid.size(); ++i)
+    if (i != dash && !std::isxdigit(static_cast<unsigned char>(mid[i]))) return false;
+  for (size_t i = 0; i < dash; ++i)
+    if (!std::isdigit(static_cast<unsigned char>(mid[i]))) return false;
+  return true;
+}
+
+int CreateTemp(const std::filesystem::path &dir, std::filesystem::path &path, mode_t mode) {
+  ClearStaleTemps(dir);
   int fd = -1;
   for (int attempt = 0; attempt < 16 && fd < 0; ++attempt) {
     char name[64];
-    std::snprintf(name, sizeof name, ".%s.%016llx.tmp", "w9x", static_cast<unsigned long long>(rng()));
-    tmp = dir / name;
-    fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    std::snprintf(name, sizeof name, ".w9x-%ld-%016llx.tmp", static_cast<long>(::getpid()),
+                  static_cast<unsigned long long>(Rng()()));
+    path = dir / name;
+    fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
     if (fd < 0 && errno != EEXIST) break;
   }
+  return fd;
+}
+
+void ClearStaleTemps(const std::filesystem::path &dir) {
+  // A folder that did not change since it was last cleared holds no new leftovers.
+  static std::mutex mutex;
+  static std::unordered_map<std::string, FileIdentity> cleared;
+  FileIdentity id = Identify(dir);
+  if (!id.exists) return;
+  {
+    std::lock_guard lock(mutex);
+    auto it = cleared.find(dir.string());
+    if (it != cleared.end() && it->second == id) return;
+  }
+  if (DIR *d = ::opendir(dir.c_str())) {
+    while (struct dirent *e = ::readdir(d)) {
+      std::string_view n = e->d_name;
+      if (!IsTempName(n)) continue;
+      long pid = std::strtol(e->d_name + 5, nullptr, 10);
+      if (pid <= 0 || pid == ::getpid()) continue;
+      if (::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM) continue;  // its writer still runs
+      ::unlinkat(::dirfd(d), e->d_name, 0);
+    }
+    ::closedir(d);
+  }
+  std::lock_guard lock(mutex);
+  if (cleared.size() > 256) cleared.clear();
+  cleared[dir.string()] = Identify(dir);
+}
+
+FolderLock::FolderLock(const std::filesystem::path &dir) {
+  fd_ = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd_ < 0) return;  // no folder: the write fails on its own
+  while (::flock(fd_, LOCK_EX) != 0 && errno == EINTR) {
+  }
+}
+
+FolderLock::~FolderLock() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+void AtomicReplace(const std::filesystem::path &given, std::string_view data) {
+  std::filesystem::path file = given;
+  struct stat lst {};
+  if (::lstat(given.c_str(), &lst) == 0 && S_ISLNK(lst.st_mode)) {
+    std::filesystem::path real;
+    if (!FollowLinks(std::filesystem::absolute(given), real))
+      throw CodedError(ERROR_ACCESS_DENIED, "cannot write " + given.string() + ": too many links");
+    file = real;
+  }
+  std::filesystem::path dir = file.parent_path();
+  if (dir.empty()) dir = ".";
+  std::filesystem::path tmp;
+  int fd = CreateTemp(dir, tmp, 0644);
   if (fd < 0) throw CodedError(ErrnoToWin(errno), "cannot write " + file.string() + ": " + std::strerror(errno));
-  // Keep the old file's permission bits.
+  // Keep the old file's permission bits and attributes.
   struct stat st {};
-  if (::stat(file.c_str(), &st) == 0) ::fchmod(fd, st.st_mode & 07777);
+  if (::stat(file.c_str(), &st) == 0) {
+    ::fchmod(fd, st.st_mode & 07777);
+    CopyUserXattrs(file, fd);
+  }
   const char *p = data.data();
   size_t left = data.size();
   while (left > 0) {

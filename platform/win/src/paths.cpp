@@ -1,6 +1,7 @@
 // Windows paths over the machine's drives: parsing against the current folder,
 // case-insensitive lookup on the host, 8.3 aliases, and the guard that keeps
 // every path inside the drives.
+#include <limits.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -25,52 +26,11 @@ namespace {
 std::mutex g_cwdMutex;
 std::optional<WinPath> g_cwd;
 
-bool Legal83Char(char c) {
-  unsigned char u = static_cast<unsigned char>(c);
-  if (u >= 128) return true;
-  if (std::isalnum(u)) return true;
-  return std::strchr("!#$%&'()-@^_`{}~", c) != nullptr;
-}
-
 bool BadNameChar(char c, bool allowWildcards) {
   unsigned char u = static_cast<unsigned char>(c);
   if (u < 32) return true;
   if (!allowWildcards && (c == '*' || c == '?')) return true;
   return std::strchr("<>:\"|", c) != nullptr;
-}
-
-std::mutex g_rootMutex;
-std::map<std::string, fs::path> g_canonicalRoots;
-
-// A drive's host folder with links resolved, remembered once the folder exists.
-fs::path CanonicalRoot(const fs::path &root) {
-  {
-    std::lock_guard lock(g_rootMutex);
-    auto it = g_canonicalRoots.find(root.string());
-    if (it != g_canonicalRoots.end()) return it->second;
-  }
-  std::error_code ec;
-  fs::path c = fs::canonical(root, ec);
-  if (ec) return root;  // not there (yet): nothing to remember
-  std::lock_guard lock(g_rootMutex);
-  g_canonicalRoots.emplace(root.string(), c);
-  return c;
-}
-
-// Canonical host folders of the drives, for the inside-the-drives guard.
-std::vector<fs::path> CanonicalRoots() {
-  std::vector<fs::path> roots;
-  for (const auto &[letter, root] : Machine::Current().Drives()) roots.push_back(CanonicalRoot(root));
-  return roots;
-}
-
-bool Inside(const fs::path &p, const fs::path &root) {
-  auto pi = p.begin(), ri = root.begin();
-  for (; ri != root.end(); ++ri, ++pi) {
-    if (ri->empty() && std::next(ri) == root.end()) break;  // trailing separator
-    if (pi == p.end() || *pi != *ri) return false;
-  }
-  return true;
 }
 
 WinPath DefaultCurrentDirectory() {
@@ -108,81 +68,7 @@ WinPath CurrentDirectory() {
   return *g_cwd;
 }
 
-struct Names {
-  std::string base, ext;
-};
-
-// The 8.3 basis of a long name: base and extension cut to legal characters.
-Names Basis(std::string_view name) {
-  size_t dot = name.rfind('.');
-  if (dot == 0 || dot == std::string_view::npos) dot = name.size();
-  Names n;
-  auto clean = [](std::string_view s, std::string &out) {
-    for (char c : s) {
-      if (c == ' ' || c == '.') continue;
-      out.push_back(Legal83Char(c) ? UpperChar(c) : '_');
-    }
-  };
-  clean(name.substr(0, dot), n.base);
-  if (dot < name.size()) clean(name.substr(dot + 1), n.ext);
-  if (n.ext.size() > 3) n.ext.resize(3);
-  if (n.base.empty()) n.base = "_";
-  return n;
-}
-
 }  // namespace
-
-bool IsShortName(std::string_view name) {
-  if (name.empty() || name == "." || name == "..") return false;
-  size_t dot = name.find('.');
-  if (dot != std::string_view::npos && name.find('.', dot + 1) != std::string_view::npos) return false;
-  std::string_view base = name.substr(0, dot), ext = dot == std::string_view::npos ? "" : name.substr(dot + 1);
-  if (base.empty() || base.size() > 8 || ext.size() > 3) return false;
-  if (dot != std::string_view::npos && ext.empty()) return false;
-  for (char c : base)
-    if (!Legal83Char(c)) return false;
-  for (char c : ext)
-    if (!Legal83Char(c)) return false;
-  return true;
-}
-
-std::vector<std::pair<std::string, std::string>> FolderAliases(const fs::path &dir) {
-  std::vector<std::pair<std::string, std::string>> sorted;  // folded, name
-  std::error_code ec;
-  for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
-    std::string n = it->path().filename().string();
-    sorted.emplace_back(Fold(n), std::move(n));
-  }
-  // Stable order: by folded name, then by name.
-  std::sort(sorted.begin(), sorted.end());
-  std::vector<std::string> names;
-  names.reserve(sorted.size());
-  for (auto &p : sorted) names.push_back(std::move(p.second));
-  std::set<std::string> used;
-  for (const auto &n : names)
-    if (IsShortName(n)) used.insert(Upper(n));
-  std::vector<std::pair<std::string, std::string>> out;
-  std::map<std::string, int> next;  // basis -> last number tried
-  for (const auto &n : names) {
-    if (IsShortName(n)) {
-      out.emplace_back(n, Upper(n));
-      continue;
-    }
-    Names b = Basis(n);
-    std::string key = b.base.substr(0, 6) + "." + b.ext;
-    int &k = next[key];
-    std::string alias;
-    do {
-      ++k;
-      std::string tail = "~" + std::to_string(k);
-      alias = b.base.substr(0, std::min<size_t>(b.base.size(), 8 - tail.size() < 6 ? 8 - tail.size() : 6)) + tail;
-      if (!b.ext.empty()) alias += "." + b.ext;
-    } while (used.count(alias));
-    used.insert(alias);
-    out.emplace_back(n, alias);
-  }
-  return out;
-}
 
 void ResetCurrentDirectory() {
   std::lock_guard lock(g_cwdMutex);
@@ -255,14 +141,96 @@ std::string FormatWindowsPath(const WinPath &p) {
   return s;
 }
 
+bool Inside(const fs::path &p, const fs::path &root) {
+  auto pi = p.begin(), ri = root.begin();
+  for (; ri != root.end(); ++ri, ++pi) {
+    if (ri->empty() && std::next(ri) == root.end()) break;  // trailing separator
+    if (pi == p.end() || *pi != *ri) return false;
+  }
+  return true;
+}
+
+bool FollowLinks(const fs::path &p, fs::path &out) {
+  // Names still to walk, the next one last.
+  std::vector<std::string> todo;
+  auto push = [&](const fs::path &rel) {
+    std::vector<std::string> names;
+    for (const auto &n : rel.relative_path()) names.push_back(n.string());
+    todo.insert(todo.end(), names.rbegin(), names.rend());
+  };
+  push(p);
+  fs::path done = p.root_path().empty() ? fs::path("/") : p.root_path();
+  bool missing = false;
+  int links = 0;
+  while (!todo.empty()) {
+    std::string name = std::move(todo.back());
+    todo.pop_back();
+    if (name.empty() || name == ".") continue;
+    if (name == "..") {
+      done = done.parent_path();
+      continue;
+    }
+    fs::path next = done / name;
+    struct stat st {};
+    if (missing || ::lstat(next.c_str(), &st) != 0) {
+      missing = true;  // nothing below a missing name can be a link
+      done = std::move(next);
+      continue;
+    }
+    if (!S_ISLNK(st.st_mode)) {
+      done = std::move(next);
+      continue;
+    }
+    if (++links > 40) return false;
+    char buf[PATH_MAX];
+    ssize_t n = ::readlink(next.c_str(), buf, sizeof buf);
+    if (n < 0 || n >= static_cast<ssize_t>(sizeof buf)) return false;
+    fs::path target(std::string(buf, static_cast<size_t>(n)));
+    if (target.is_absolute()) done = "/";
+    push(target);
+  }
+  out = done;
+  return true;
+}
+
+bool MachineOwn(const fs::path &machineRoot, const fs::path &real) {
+  if (!Inside(real, machineRoot)) return false;
+  auto rel = real.lexically_relative(machineRoot);
+  if (rel.empty() || rel == ".") return true;
+  const std::string top = rel.begin()->string();
+  return IsMachineEntry(top) || IsTempName(top);  // a settings file's next version too
+}
+
+bool Reachable(const DriveMap &m, const fs::path &real) {
+  // Inside the machine's folder only the drives that lie there are reached, as themselves.
+  const bool inMachine = Inside(real, m.machineRoot);
+  for (const auto &[letter, root] : m.roots)
+    if (Inside(real, root) && (!inMachine || Inside(root, m.machineRoot))) return true;
+  return false;
+}
+
+bool Bearing(const DriveMap &m, const fs::path &real) {
+  if (Inside(m.machineRoot, real)) return true;
+  for (const auto &[letter, root] : m.roots)
+    if (Inside(root, real)) return true;
+  return false;
+}
+
+bool Bears(const HostPath &h) {
+  auto map = CurrentDriveMap();
+  if (!Bearing(*map, h.realEntry)) return false;
+  SetError(ERROR_ACCESS_DENIED);
+  return true;
+}
+
 bool ResolveHost(const WinPath &p, HostPath &out, DWORD &err) {
-  auto root = Machine::Current().Drive(p.drive);
-  if (!root) {
+  auto map = CurrentDriveMap();
+  auto rootIt = map->roots.find(p.drive);
+  if (rootIt == map->roots.end()) {
     err = ERROR_PATH_NOT_FOUND;
     return false;
   }
-  std::error_code ec;
-  fs::path canonRoot = CanonicalRoot(*root);
+  const fs::path &canonRoot = rootIt->second;
   // A missing root shows in the first name's lookup; only the root itself needs a look.
   struct stat rootStat {};
   if (p.parts.empty() && (::stat(canonRoot.c_str(), &rootStat) != 0 || !S_ISDIR(rootStat.st_mode))) {
@@ -272,38 +240,30 @@ bool ResolveHost(const WinPath &p, HostPath &out, DWORD &err) {
   HostPath h;
   h.driveRoot = canonRoot;
   h.host = canonRoot;
+  h.real = canonRoot;
+  h.realEntry = canonRoot;
   h.exists = true;
   h.parentExists = true;
-  std::vector<fs::path> roots;
   for (size_t i = 0; i < p.parts.size(); ++i) {
     const std::string &name = p.parts[i];
     const bool last = i + 1 == p.parts.size();
+    const fs::path folderReal = h.real;
     if (!h.exists) {
       h.host /= name;
+      h.real /= name;
+      h.realEntry = h.real;
       h.longParts.push_back(name);
       if (!last) h.parentExists = false;
       continue;
     }
     std::string found;
     struct stat st {};
-    if (::lstat((h.host / name).c_str(), &st) == 0) {
+    if (::lstat((h.real / name).c_str(), &st) == 0) {
       found = name;
     } else {
-      for (fs::directory_iterator it(h.host, ec), end; !ec && it != end; it.increment(ec)) {
-        std::string n = it->path().filename().string();
-        if (IEquals(n, name)) {
-          found = n;
-          break;
-        }
-      }
-      if (found.empty() && name.find('~') != std::string::npos) {
-        for (const auto &[longName, alias] : FolderAliases(h.host))
-          if (IEquals(alias, name)) {
-            found = longName;
-            break;
-          }
-      }
-      if (!found.empty() && ::lstat((h.host / found).c_str(), &st) != 0) found.clear();
+      found = FindNoCase(h.real, name);
+      if (found.empty() && name.find('~') != std::string::npos) found = LongNameOfAlias(h.real, name);
+      if (!found.empty() && ::lstat((h.real / found).c_str(), &st) != 0) found.clear();
     }
     if (found.empty() && i == 0 &&
         (::stat(canonRoot.c_str(), &rootStat) != 0 || !S_ISDIR(rootStat.st_mode))) {
@@ -314,27 +274,42 @@ bool ResolveHost(const WinPath &p, HostPath &out, DWORD &err) {
       h.exists = false;
       if (!last) h.parentExists = false;
       h.host /= name;
+      h.real /= name;
+      h.realEntry = h.real;
       h.longParts.push_back(name);
       continue;
     }
-    fs::path next = h.host / found;
+    h.host /= found;
+    h.longParts.push_back(found);
+    h.realEntry = folderReal / found;
     if (S_ISLNK(st.st_mode)) {
-      // A link may point anywhere on the host: follow it only inside the drives.
-      fs::path target = fs::weakly_canonical(next, ec);
-      if (roots.empty()) roots = CanonicalRoots();
-      bool ok = !ec && std::any_of(roots.begin(), roots.end(), [&](const fs::path &r) { return Inside(target, r); });
-      if (!ok) {
+      // A link may point anywhere on the host, or nowhere yet: what it reaches,
+      // existing or not, must lie on the drives.
+      fs::path target;
+      if (!FollowLinks(h.realEntry, target) || !Reachable(*map, target)) {
         err = ERROR_ACCESS_DENIED;
         return false;
       }
-      if (::stat(next.c_str(), &st) != 0) st.st_mode = 0;
+      h.real = std::move(target);
+      if (::stat(h.real.c_str(), &st) != 0) {  // a broken link: its target does not exist
+        h.exists = false;
+        struct stat pst {};
+        if (!last || ::stat(h.real.parent_path().c_str(), &pst) != 0 || !S_ISDIR(pst.st_mode))
+          h.parentExists = false;
+        continue;
+      }
+    } else {
+      h.real = h.realEntry;
     }
-    h.host = std::move(next);
-    h.longParts.push_back(found);
     if (!last && !S_ISDIR(st.st_mode)) {
       h.exists = false;
       h.parentExists = false;
     }
+  }
+  // The machine's own files are not reached through a drive that holds them (Z:, the home).
+  if (!Reachable(*map, h.real) || !Reachable(*map, h.realEntry)) {
+    err = ERROR_ACCESS_DENIED;
+    return false;
   }
   out = std::move(h);
   return true;
@@ -373,8 +348,8 @@ std::string ToWindows(const fs::path &hostPath) {
   char best = 0;
   fs::path bestRoot;
   size_t bestLen = 0;
-  for (const auto &[letter, root] : Machine::Current().Drives()) {
-    fs::path c = CanonicalRoot(root);
+  auto map = CurrentDriveMap();
+  for (const auto &[letter, c] : map->roots) {
     size_t len = std::distance(c.begin(), c.end());
     if (Inside(abs, c) && (best == 0 || len > bestLen)) {
       best = letter;
@@ -382,7 +357,7 @@ std::string ToWindows(const fs::path &hostPath) {
       bestLen = len;
     }
   }
-  if (!best) return {};
+  if (!best || !Reachable(*map, abs)) return {};
   WinPath p;
   p.drive = best;
   for (const auto &part : abs.lexically_relative(bestRoot))
@@ -521,14 +496,16 @@ DWORD GetShortPathNameA(LPCSTR lpszLongPath, LPSTR lpszShortPath, DWORD cchBuffe
     out.drive = p.drive;
     out.trailingSeparator = p.trailingSeparator;
     for (const auto &name : h.longParts) {
+      fs::path real;
+      if (!FollowLinks(dir, real)) real = dir;
       std::string alias = Upper(name);
-      for (const auto &[longName, a] : FolderAliases(dir))
+      for (const auto &[longName, a] : FolderAliases(real))
         if (longName == name) {
           alias = a;
           break;
         }
       out.parts.push_back(alias);
-      dir /= name;
+      dir = real / name;
     }
     SetError(ERROR_SUCCESS);
     return PutPath(FormatWindowsPath(out), lpszShortPath, cchBuffer);

@@ -242,7 +242,8 @@ TEST_F(ProfileTest, ArbitraryFilesKeepEveryOtherLine) {
     size_t pos = 0;
     std::string line;
     for (size_t i = 0; i <= text.size(); ++i) {
-      if (i == text.size() || text[i] == '\n') {
+      // Lines end with CR LF, LF or a lone CR.
+      if (i == text.size() || text[i] == '\n' || (text[i] == '\r' && (i + 1 == text.size() || text[i + 1] != '\n'))) {
         if (!line.empty() && line.back() == '\r') line.pop_back();
         size_t at = after.find(line + "\r\n", pos);
         if (line.find("KEY") == std::string::npos && line.find("key") == std::string::npos) {

@@ -243,8 +243,13 @@ Machine CreateMachine(const fs::path &dir, const MachineOptions &options, Log *l
 
   fs::path home = options.homeDrive ? *options.homeDrive : EnvPath("HOME", {});
   if (!home.empty() && fs::is_directory(home, ec) && !m.Drive('Z')) {
-    m.SetDrive('Z', fs::absolute(home));
-    Say(log, "mapped drive Z: to " + fs::absolute(home).string());
+    // Never "/" nor the machine's own folder: the drive would reach the host or the machine itself.
+    try {
+      m.SetDrive('Z', fs::absolute(home));
+      Say(log, "mapped drive Z: to " + fs::absolute(home).string());
+    } catch (const Error &e) {
+      Say(log, std::string("drive Z: not mapped: ") + e.what());
+    }
   }
 
   MakeFolder(windows, log);

@@ -149,3 +149,25 @@ TEST(SetupTest, ColoursAndTheHomeDrive) {
 }
 
 }  // namespace
+
+namespace {
+
+// A home of "/" or the machine's own folder gives no drive Z:.
+TEST(SetupTest, NoHomeDriveForTheHostRootOrTheMachine) {
+  TestMachine::Options to;
+  to.install = false;
+  TestMachine m(to);
+  for (const fs::path &home : {fs::path("/"), m.Root(), m.Root() / "registry"}) {
+    w9x::setup::MachineOptions mo;
+    mo.homeDrive = home;
+    w9x::setup::Log log;
+    w9x::setup::CreateMachine(m.Root(), mo, &log);
+    EXPECT_FALSE(w9x::Machine::Current().Drive('Z').has_value()) << home;
+    EXPECT_FALSE(w9x::ini::Read(m.Root() / "machine.ini", "Drives", "Z").has_value()) << home;
+    bool said = false;
+    for (const auto &line : log) said |= line.find("drive Z: not mapped") != std::string::npos;
+    EXPECT_TRUE(said) << home;
+  }
+}
+
+}  // namespace
