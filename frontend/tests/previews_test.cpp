@@ -1,13 +1,19 @@
 // The preview area: pictures on and off, theme wallpapers, screen-saver previews, handing items to the viewer.
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
+
+#include "common/KillProcessByExe.h"
 
 #include "frontend/PLR.h"
 #include "frontend/Unit1.h"
 #include "frontend/Unit6.h"
 #include "support/Pictures.h"
 #include "support/TessivarFixture.h"
+#include "vcl/SysUtils.h"
 #include "vcl/Testing.h"
+#include "win/tlhelp32.h"
 #include "win/windows.h"
 
 using namespace pictures;
@@ -32,6 +38,27 @@ protected:
   }
 
   int PreviewWidth() const { return Main->Image1->Picture()->Width(); }
+
+  // Running machine processes: (program path, host command line with blanks between arguments).
+  static std::vector<std::pair<std::string, std::string>> Running(const std::string &nameEnd) {
+    std::vector<std::pair<std::string, std::string>> out;
+    HANDLE snap = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+    PROCESSENTRY32 e{};
+    e.dwSize = sizeof e;
+    for (BOOL ok = Process32First(snap, &e); ok; ok = Process32Next(snap, &e)) {
+      std::string exe = e.szExeFile;
+      if (exe.size() < nameEnd.size() || UpperCase(exe.substr(exe.size() - nameEnd.size())) != nameEnd) continue;
+      std::ifstream in("/proc/" + std::to_string(e.th32ProcessID) + "/cmdline", std::ios::binary);
+      std::stringstream text;
+      text << in.rdbuf();
+      std::string cmd = text.str();
+      for (char &c : cmd)
+        if (c == '\0') c = ' ';
+      out.emplace_back(exe, cmd);
+    }
+    CloseHandle(snap);
+    return out;
+  }
 };
 
 struct ShowpreviewCase {
@@ -131,6 +158,47 @@ TEST_F(PreviewsTest, BrowserClickInASoundCategoryPlaysNothingAndMakesTheBrowserT
   EXPECT_EQ(Main->MPEGPlayer1->Tag(), 1);
   EXPECT_EQ(Main->SoundIndex, 1);
   EXPECT_EQ(Main->SoundLast, 1);
+}
+
+TEST_F(PreviewsTest, SaverPreviewStartsOncePerSaverAndEndsThePreviousOne) {
+  ASSERT_TRUE(Exists(WindowsDir() + "\\SYSTEM\\Drift.scr")) << "setup installs the sample saver";
+  // A copy keeps working: the machine library is found from the Windows folder as well.
+  ASSERT_TRUE(CopyFileA((WindowsDir() + "\\SYSTEM\\Drift.scr").c_str(),
+                        (WindowsDir() + "\\SYSTEM\\Other.scr").c_str(), FALSE));
+  ShowList(catScreenSaver, {}, -1);
+  Main->DirectoryListBox1->SetDirectory(WindowsDir() + "\\SYSTEM");
+  Main->FileListBox1->SetMask("*.scr");
+  Main->FileListBox1->Update();
+  ASSERT_EQ(Main->FileListBox1->Items()->Count(), 2);
+  ASSERT_EQ(Main->FileListBox1->Items()->Strings(0), "Drift.scr");
+  std::string handle = std::to_string(reinterpret_cast<std::uintptr_t>(Main->Screensaver->Handle()));
+
+  VclTest::UserSelect(Main->FileListBox1, 0);
+  VclTest::UserSelect(Main->FileListBox1, 0);
+  EXPECT_EQ(Main->PreviewSaver, "Drift.scr");
+  auto drift = Running("DRIFT.SCR");
+  ASSERT_EQ(drift.size(), 1u) << "two clicks on the same saver start it once";
+  EXPECT_NE(drift[0].second.find(" /p" + handle), std::string::npos) << drift[0].second;
+
+  VclTest::UserSelect(Main->FileListBox1, 1);
+  EXPECT_EQ(Main->PreviewSaver, "Other.scr");
+  EXPECT_TRUE(Running("DRIFT.SCR").empty()) << "the previous preview is ended";
+  ASSERT_EQ(Running("OTHER.SCR").size(), 1u);
+  common::KillProcessByExe("Other.scr");
+  EXPECT_TRUE(Running("OTHER.SCR").empty());
+}
+
+TEST_F(PreviewsTest, ViewItemRunsTheSaverFullScreenAndLeavesThePreviewAlone) {
+  Main->PreviewSaver = "Drift.scr";
+  std::string saver = WindowsDir() + "\\SYSTEM\\Drift.scr";
+  ShowList(catScreenSaver, {saver}, 0);
+  VclTest::UserChooseMenuItem(Main->VieworPlayFile);
+  auto running = Running("DRIFT.SCR");
+  ASSERT_EQ(running.size(), 1u);
+  EXPECT_NE(running[0].second.find(" /s"), std::string::npos) << running[0].second;
+  EXPECT_EQ(Main->PreviewSaver, "Drift.scr");
+  common::KillProcessByExe(saver);
+  EXPECT_TRUE(Running("DRIFT.SCR").empty());
 }
 
 TEST_F(PreviewsTest, ImageClickOpensTheViewerWithThePreviewAndItsSize) {

@@ -723,6 +723,9 @@ void TWinControl::CreateHandle() {
   // Child windows are entered in the machine's table too, so a handle given to another
   // program (a screen saver's preview parent) names this window; they carry no title.
   handle_ = w9x::RegisterTopLevelWindow(ClassName(), "", nullptr);
+  // On X11 the window gets a native window of its own, so such a program can draw inside it.
+  if (handle_ && widget_ && QGuiApplication::platformName() == QLatin1String("xcb"))
+    w9x::SetNativeWindowId(handle_, static_cast<std::uint64_t>(widget_->winId()));
 }
 
 int TWinControl::TabOrder() const {

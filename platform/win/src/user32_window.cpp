@@ -34,6 +34,7 @@ struct WindowEntry {
   pid_t thread = 0;  // the thread that registered the window
   std::string className;
   std::string title;
+  std::uint64_t native = 0;  // the window system's id of the window, when it has one
 };
 
 std::filesystem::path WindowDir() {
@@ -42,10 +43,10 @@ std::filesystem::path WindowDir() {
   return dir;
 }
 
-// File: "W9XWND 1\n<pid> <start> <thread>\n<class length> <title length>\n<class><title>".
+// File: "W9XWND 1\n<pid> <start> <thread> <native>\n<class length> <title length>\n<class><title>".
 std::string Serialize(const WindowEntry &w) {
   return "W9XWND 1\n" + std::to_string(w.pid) + " " + std::to_string(w.startTime) + " " +
-         std::to_string(w.thread) + "\n" +
+         std::to_string(w.thread) + " " + std::to_string(w.native) + "\n" +
          std::to_string(w.className.size()) + " " + std::to_string(w.title.size()) + "\n" + w.className +
          w.title;
 }
@@ -66,10 +67,12 @@ std::optional<WindowEntry> ReadWindowFile(const std::filesystem::path &file, std
   WindowEntry w;
   w.hwnd = hwnd;
   size_t cls = 0, title = 0;
-  unsigned long long start = 0;
-  int fields = std::sscanf(data.substr(pos, l1 - pos).c_str(), "%d %llu %d", &w.pid, &start, &w.thread);
+  unsigned long long start = 0, native = 0;
+  int fields =
+      std::sscanf(data.substr(pos, l1 - pos).c_str(), "%d %llu %d %llu", &w.pid, &start, &w.thread, &native);
   if (fields < 2) return std::nullopt;
   w.startTime = start;
+  w.native = native;
   if (fields < 3) w.thread = w.pid;
   if (std::sscanf(data.substr(l1 + 1, l2 - l1 - 1).c_str(), "%zu %zu", &cls, &title) != 2) return std::nullopt;
   if (data.size() != l2 + 1 + cls + title) return std::nullopt;
@@ -378,6 +381,23 @@ bool SetTopLevelWindowTitle(HWND hwnd, std::string_view title) {
     return false;
   }
   return true;
+}
+
+bool SetNativeWindowId(HWND hwnd, std::uint64_t id) {
+  auto w = FindEntry(hwnd);
+  if (!w || w->pid != ::getpid()) return false;
+  w->native = id;
+  try {
+    AtomicReplace(WindowDir() / std::to_string(w->hwnd), Serialize(*w));
+  } catch (const std::exception &) {
+    return false;
+  }
+  return true;
+}
+
+std::uint64_t NativeWindowId(HWND hwnd) {
+  auto w = FindEntry(hwnd);
+  return w ? w->native : 0;
 }
 
 int MessageQueueFd() {

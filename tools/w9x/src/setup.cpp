@@ -28,6 +28,7 @@ bool EqualNoCase(std::string_view a, std::string_view b) {
 struct ProgramFile {
   std::string name;
   fs::path from;
+  bool inSystem = false;  // goes to the Windows SYSTEM folder, not the installation folder
 };
 
 void Say(Log *log, std::string line) {
@@ -157,6 +158,10 @@ std::vector<ProgramFile> ProgramFiles(const InstallOptions &options, Log *log) {
       {"Uninstall.exe", options.buildDir / "bin" / "Uninstall"},
       {"mpegdll.dll", options.buildDir / "platform" / "mpegdll" / "mpegdll.dll"},
       {"libw9xwin.so", options.buildDir / "platform" / "win" / "libw9xwin.so"},
+      // The sample screen saver, and the machine library beside it for savers there and in
+      // the Windows folder.
+      {"Drift.scr", options.buildDir / "bin" / "Drift", true},
+      {"libw9xwin.so", options.buildDir / "platform" / "win" / "libw9xwin.so", true},
   };
   for (const auto &[name, from] : options.programs) {
     bool replaced = false;
@@ -286,7 +291,9 @@ void Install(const fs::path &root, const InstallOptions &options, Log *log) {
   std::error_code ec;
   const std::string dir = kInstallDir;
   MakeFolder(dir, log);
-  for (const auto &item : items) CopyProgram(item.from, dir + "\\" + item.name, log);
+  const std::string system = WindowsFolder() + "\\SYSTEM";
+  MakeFolder(system, log);
+  for (const auto &item : items) CopyProgram(item.from, (item.inSystem ? system : dir) + "\\" + item.name, log);
   // Host programs carry no icon resource; an .ico of the same name beside one stands for it.
   const fs::path assetsDir = options.samplesDir.parent_path();
   for (const auto &[icon, asset] : {std::pair{"Tessivar.ico", "tessivar.ico"}, {"Uninstall.ico", "uninstall.ico"}})
@@ -329,6 +336,7 @@ void Install(const fs::path &root, const InstallOptions &options, Log *log) {
   section("Startup", logos, "Logo");
   section("wallpaper", pictures, "wallpaper");
   section("Startsound", withExt(".wav"), "Sound");
+  section("screensaver", {system + "\\Drift.scr"}, "Screensaver");
   WriteNew(dir + "\\Listfiles.ini", Crlf(lists), log);
 
   std::string config =

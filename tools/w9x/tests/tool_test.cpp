@@ -25,7 +25,7 @@ class ToolTest : public ::testing::Test {
     fs::create_directories(build_ / "bin");
     fs::create_directories(build_ / "platform" / "mpegdll");
     fs::create_directories(build_ / "platform" / "win");
-    for (const char *p : {"bin/Tessivar", "bin/Uninstall", "bin/w9x_testprog"})
+    for (const char *p : {"bin/Tessivar", "bin/Uninstall", "bin/Drift", "bin/w9x_testprog"})
       fs::copy_file(TestMachine::TestProgram(), build_ / p);
     fs::copy_file(TestMachine::BuildDir() / "bin" / "w9x_testlib.so", build_ / "platform/mpegdll/mpegdll.dll");
     fs::copy_file(TestMachine::BuildDir() / "platform/win/libw9xwin.so", build_ / "platform/win/libw9xwin.so");
@@ -49,6 +49,8 @@ TEST_F(ToolTest, SetupMakesAndInstallsThenKeepsOnASecondRun) {
   EXPECT_NE(r.output.find("installed C:\\Program Files\\Kestrove\\Vendrasil\\Tessivar.exe"), std::string::npos)
       << r.output;
   EXPECT_TRUE(fs::exists(C("Program Files/Kestrove/Vendrasil/Uninstall.exe")));
+  EXPECT_TRUE(fs::exists(C("WINDOWS/SYSTEM/Drift.scr")));
+  EXPECT_TRUE(fs::exists(C("WINDOWS/SYSTEM/libw9xwin.so")));
   EXPECT_NE(r.output.find("mapped drive Z:"), std::string::npos);
   {
     std::ofstream(C("Program Files/Kestrove/Vendrasil/Listfiles.ini"), std::ios::trunc) << "[Themes]\r\n";

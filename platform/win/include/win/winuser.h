@@ -1,6 +1,7 @@
 // user32: top-level windows known across the machine, message queues, desktop settings.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -176,6 +177,10 @@ HWND RegisterTopLevelWindow(std::string_view className, std::string_view title,
 // Removes the window from the table; false when it is not one of this process's windows.
 bool UnregisterTopLevelWindow(HWND hwnd);
 bool SetTopLevelWindowTitle(HWND hwnd, std::string_view title);
+// The window system's own id of a window of the machine (an X11 window id), so another
+// program can draw inside it; 0 when it has none or the window is gone.
+bool SetNativeWindowId(HWND hwnd, std::uint64_t id);
+std::uint64_t NativeWindowId(HWND hwnd);
 // Readable when messages are waiting for this process (watch it with a socket notifier).
 // -1 when the inbox cannot be opened.
 int MessageQueueFd();
