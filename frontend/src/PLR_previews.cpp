@@ -102,6 +102,7 @@ void TMain::VieworPlayFileClick(TObject *Sender) {
   const TCategoryInfo *info = CategoryByStoreName(CurrentList->Name());
   TCategory category = info ? info->Category : catStartupLogo;
   if (category == catStartSound || category == catExitSound) {
+    Play(MainList->Items()->Strings(MainList->ItemIndex()));
     return;
   }
   if (category == catScreenSaver) {

@@ -14,6 +14,7 @@
 #include "vcl/SysUtils.h"
 #include "vcl/Testing.h"
 #include "win/tlhelp32.h"
+#include "winmm_media.h"
 #include "win/windows.h"
 
 using namespace pictures;
@@ -199,6 +200,16 @@ TEST_F(PreviewsTest, ViewItemRunsTheSaverFullScreenAndLeavesThePreviewAlone) {
   EXPECT_EQ(Main->PreviewSaver, "Drift.scr");
   common::KillProcessByExe(saver);
   EXPECT_TRUE(Running("DRIFT.SCR").empty());
+}
+
+TEST_F(PreviewsTest, PlayItemPlaysTheEntryAndKeepsTheSource) {
+  WriteText("C:\\PICS\\A.wav", w9x::test::MakeWave(8000, 1, 1000));
+  ShowList(catExitSound, {"C:\\PICS\\A.wav"}, 0);
+  Main->MPEGPlayer1->SetTag(1);
+  VclTest::UserChooseMenuItem(Main->VieworPlayFile);
+  EXPECT_EQ(Main->MediaPlayer1->FileName(), "C:\\PICS\\A.wav");
+  EXPECT_EQ(Main->MPEGPlayer1->Tag(), 1);
+  EXPECT_FALSE(Form6->Visible());
 }
 
 TEST_F(PreviewsTest, ImageClickOpensTheViewerWithThePreviewAndItsSize) {
