@@ -403,6 +403,7 @@ void TMain::BindEvents() {
   BindSoundEvents();
   BindEditingEvents();
   BindSavingEvents();
+  BindDialogEvents();
 }
 
 TListBox *TMain::Store(TCategory Category) const {

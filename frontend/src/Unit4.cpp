@@ -1,6 +1,8 @@
 // The About box's make-up.
 #include "frontend/Unit4.h"
 
+#include "frontend/PLR.h"
+
 TForm4 *Form4 = nullptr;
 
 namespace {
@@ -14,6 +16,16 @@ const char *const Credits[] = {
     "rotated for you.",
     "",
     "Kestrove Software",
+};
+
+const char *const SecretMessage[] = {
+    "You found the back room!",
+    "",
+    "Kestrove Vendrasil 2000 was put together",
+    "by the Kestrove Software team,",
+    "one logo at a time.",
+    "",
+    "Thank you for rotating with us.",
 };
 
 }  // namespace
@@ -76,7 +88,7 @@ TForm4::TForm4(TComponent *Owner) : TForm(Owner) {
   LMDSimpleLabel1->Font()->SetColor(clBlue);
   LMDSimpleLabel1->Font()->SetStyle({fsUnderline});
   LMDSimpleLabel1->SetUseAsJump(true);
-  LMDSimpleLabel1->SetUrl("http://www.kestrove.example/");
+  LMDSimpleLabel1->SetUrl(AboutHomePage);
 
   OK = new TLMD3DShapeLabelButton(this);
   OK->SetName("OK");
@@ -84,6 +96,30 @@ TForm4::TForm4(TComponent *Owner) : TForm(Owner) {
   OK->SetBounds(256, 362, 84, 26);
   OK->SetCaption("&Ok");
   OK->Font()->SetStyle({fsBold});
+  OK->OnClick = [this](TObject *s) { OKClick(s); };
 
+  OnActivate = [this](TObject *s) { FormActivate(s); };
+  OnClose = [this](TObject *s, TCloseAction &a) { FormClose(s, a); };
+  OnKeyDown = [this](TObject *s, Word &k, TShiftState sh) { FormKeyDown(s, k, sh); };
   DoCreate();
+}
+
+void TForm4::FormActivate(TObject *Sender) { LMDScrollText1->SetActive(true); }
+
+void TForm4::FormClose(TObject *Sender, TCloseAction &Action) { Main->SetEnabled(true); }
+
+void TForm4::OKClick(TObject *Sender) {
+  Main->SetEnabled(true);
+  Hide();
+}
+
+void TForm4::FormKeyDown(TObject *Sender, Word &Key, TShiftState Shift) {
+  for (const char *c = AboutSecret; *c; ++c)
+    if (Key == static_cast<Word>(*c))
+      KeySequence += *c;
+  if (KeySequence != AboutSecret)
+    return;
+  LMDScrollText1->Lines()->Clear();
+  for (const char *line : SecretMessage)
+    LMDScrollText1->Lines()->Add(line);
 }

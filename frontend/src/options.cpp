@@ -3,7 +3,12 @@
 #include "frontend/MakeUp.h"
 
 #include "assets/assets.h"
+#include "common/Layout.h"
+#include "frontend/PLR.h"
+#include "frontend/Unit1.h"
+#include "vcl/SysUtils.h"
 #include "vcl/TabNotBk.h"
+#include "win/windows.h"
 
 TOptions1 *Options1 = nullptr;
 
@@ -140,5 +145,226 @@ TOptions1::TOptions1(TComponent *Owner) : TForm(Owner) {
   ColorDialog1 = new TColorDialog(this);
   ColorDialog1->SetName("ColorDialog1");
 
+  BindEvents();
   DoCreate();
+}
+
+namespace {
+
+using namespace common::layout;
+
+// What the Info page shows: a count the start-up program keeps, and what it counts.
+struct CountLine {
+  const char *Key;
+  const char *Suffix;
+};
+constexpr CountLine CountLines[8] = {
+    {"Startup", " StartUp Logos"},   {"Wait", " Wait Logos"},
+    {"Shutdown", " Shutdown Logos"}, {"Wallpaper", " Wallpapers"},
+    {"IE5", " Internet Exploer Skins"}, {"Screensaver", " Screen Savers"},
+    {"Startsound", " Start Sounds"}, {"Exitsound", " Exit Sounds"},
+};
+
+// A face bitmap that may be cleared, as the skin appliers take it.
+TBitmap *OrEmpty(TBitmap *b, TBitmap &empty) { return b ? b : &empty; }
+
+}  // namespace
+
+void TOptions1::BindEvents() {
+  OnActivate = [this](TObject *s) { FormActivate(s); };
+  OnClose = [this](TObject *s, TCloseAction &a) { FormClose(s, a); };
+  Close1->OnClick = [this](TObject *s) { Close1Click(s); };
+  TreeView1->OnChange = [this](TObject *s, TTreeNode *n) { TreeView1Change(s, n); };
+  JOVSpinButton1->OnTopClick = [this](TObject *s) { SpinButton1TopClick(s); };
+  JOVSpinButton1->OnBottomClick = [this](TObject *s) { SpinButton1BottomClick(s); };
+  Runappbutton->OnClick = [this](TObject *s) { RunappbuttonClick(s); };
+  Apply1->OnClick = [this](TObject *s) { Apply1Click(s); };
+  imagebutton1->OnClick = [this](TObject *s) { imagebutton1Click(s); };
+  Imagebutton2->OnClick = [this](TObject *s) { Imagebutton2Click(s); };
+  imaged1->OnClick = [this](TObject *s) { imaged1Click(s); };
+  imaged2->OnClick = [this](TObject *s) { imaged2Click(s); };
+  LMD3DShapeLabelButton1->OnClick = [this](TObject *s) { LMD3DShapeLabelButton1Click(s); };
+  Colorbutton1->OnClick = [this](TObject *s) { Colorbutton1Click(s); };
+  Colorbutton2->OnClick = [this](TObject *s) { Colorbutton2Click(s); };
+  LMD3DShapeLabelButton4->OnClick = [this](TObject *s) { LMD3DShapeLabelButton4Click(s); };
+  Traybutton1->OnClick = [this](TObject *s) { Traybutton1Click(s); };
+  Traybutton2->OnClick = [this](TObject *s) { Traybutton2Click(s); };
+  Traybutton3->OnClick = [this](TObject *s) { Traybutton3Click(s); };
+  Traybutton4->OnClick = [this](TObject *s) { Traybutton4Click(s); };
+  Traybutton5->OnClick = [this](TObject *s) { Traybutton5Click(s); };
+  apply4->OnClick = [this](TObject *s) { apply4Click(s); };
+}
+
+void TOptions1::FormActivate(TObject *Sender) {
+  ProgramIndex = 0;
+  Notebook->SetActivePage("General");
+
+  // One executable path per program of the maker, this program's own among them.
+  TRegistry *reg = Form1->Reg;
+  reg->SetRootKey(HKEY_LOCAL_MACHINE);
+  reg->OpenKey(tessivar::kMakerKey, true);
+  reg->GetValueNames(Programs->Items());
+  for (int i = 0; i < Programs->Items()->Count(); ++i)
+    Programs->Items()->SetStrings(i, reg->ReadString(Programs->Items()->Strings(i)));
+  ShowProgram();
+
+  imagebutton1->SetFaceBitmap(Main->Back1->FillBitmap());
+  Imagebutton2->SetFaceBitmap(Main->Speedbutton1->FaceBitmap());
+  Colorbutton1->SetShapeColor(Main->Label1->Font()->Color());
+  Colorbutton2->SetShapeColor(Main->Speedbutton1->Font()->Color());
+
+  TIniFile *ini = Form1->ConfigIni;
+  showpreview->SetChecked(ini->ReadString(kGeneralSection, kShowPreviewKey, "") != kFalse);
+
+  std::string tray = ini->ReadString(kTrayIconSectionAlt, kTrayNameKey, "");
+  if (tray.size() == 1 && tray[0] >= '1' && tray[0] <= '5') {
+    Traybutton(tray[0] - '0')->SetPressed(true);
+    TrayChoice = tray;
+  }
+
+  reg->SetRootKey(HKEY_LOCAL_MACHINE);
+  reg->OpenKey(tessivar::kStartupEntryKey, true);
+  CheckBox2->SetChecked(reg->ValueExists(kStartupEntryValue));
+
+  CheckBox5->SetChecked(ini->ReadString(kTrayIconSection, kTrayEnabledKey, "") == kTrue);
+
+  TLabel *const labels[8] = {numberlabel1, numberlabel2, numberlabel3, numberlabel4,
+                             numberlabel5, numberlabel6, numberlabel7, numberlabel8};
+  for (int i = 0; i < 8; ++i)
+    labels[i]->SetCaption(ini->ReadString(kNumberRandomizedSection, CountLines[i].Key, "") + CountLines[i].Suffix);
+}
+
+void TOptions1::FormClose(TObject *Sender, TCloseAction &Action) { Main->SetEnabled(true); }
+
+void TOptions1::Close1Click(TObject *Sender) { Close(); }
+
+void TOptions1::TreeView1Change(TObject *Sender, TTreeNode *Node) {
+  if (Node)
+    Notebook->SetActivePage(Node->Text());
+}
+
+// The program at ProgramIndex: its first icon and its file name on the Run button.
+void TOptions1::ShowProgram() {
+  // With no program registered (the key emptied while we run) the page shows none and
+  // the spin and Run buttons do nothing.
+  Image2->Picture()->Assign(nullptr);
+  if (ProgramIndex < 0 || ProgramIndex >= Programs->Items()->Count()) {
+    Runappbutton->SetCaption("Run ");
+    return;
+  }
+  std::string path = Programs->Items()->Strings(ProgramIndex);
+  IconCombo1->SetFileName(path);
+  if (IconCombo1->IconCount() > 0)
+    Image2->Picture()->SetIcon(IconCombo1->Icons(0));
+  Runappbutton->SetCaption("Run " + ExtractFileName(path));
+}
+
+void TOptions1::SpinButton1TopClick(TObject *Sender) {
+  int count = Programs->Items()->Count();
+  if (count == 0)
+    return;
+  ProgramIndex = ProgramIndex + 1 >= count ? 0 : ProgramIndex + 1;
+  ShowProgram();
+}
+
+void TOptions1::SpinButton1BottomClick(TObject *Sender) {
+  int count = Programs->Items()->Count();
+  if (count == 0)
+    return;
+  ProgramIndex = ProgramIndex - 1 < 0 ? count - 1 : ProgramIndex - 1;
+  ShowProgram();
+}
+
+void TOptions1::RunappbuttonClick(TObject *Sender) {
+  if (ProgramIndex < 0 || ProgramIndex >= Programs->Items()->Count())
+    return;
+  std::string path = Programs->Items()->Strings(ProgramIndex);
+  // Never this program a second time; another spelling of its name is another program.
+  if (ExtractFileName(path) == kMainProgramName)
+    return;
+  // Quoted, so that a folder with blanks ("C:\Program Files\...") cannot start "C:\Program.exe".
+  std::string command = !path.empty() && path[0] == '"' ? path : "\"" + path + "\"";
+  WinExec(command.c_str(), SW_SHOWNORMAL);
+}
+
+void TOptions1::Apply1Click(TObject *Sender) {
+  Form1->ConfigIni->WriteString(kGeneralSection, kShowPreviewKey, showpreview->Checked() ? kTrue : kFalse);
+}
+
+void TOptions1::PickSkin(TLMD3DShapeLabelButton *Preview, std::string &Path) {
+  // A Cancel leaves this picker's choice as it was.
+  if (!OpenPictureDialog1->Execute())
+    return;
+  std::string file = OpenPictureDialog1->FileName();
+  TBitmap picture;
+  picture.LoadFromFile(file);
+  Preview->SetFaceBitmap(&picture);
+  Path = file;
+}
+
+void TOptions1::imagebutton1Click(TObject *Sender) { PickSkin(imagebutton1, BackgroundPath); }
+
+void TOptions1::Imagebutton2Click(TObject *Sender) { PickSkin(Imagebutton2, ButtonPath); }
+
+void TOptions1::LMD3DShapeLabelButton1Click(TObject *Sender) {
+  Form1->ConfigIni->WriteString(kImagesSection, kButtonImageKey, ButtonPath);
+  Form1->ConfigIni->WriteString(kImagesSection, kBackgroundKey, BackgroundPath);
+  TBitmap empty;
+  Form1->Setimages(OrEmpty(imagebutton1->FaceBitmap(), empty), OrEmpty(Imagebutton2->FaceBitmap(), empty));
+}
+
+// Either small button brings both built-in skins back, now and at the next start.
+void TOptions1::RestoreBuiltInSkins() {
+  Form1->ConfigIni->WriteString(kImagesSection, kBackgroundKey, "");
+  Form1->ConfigIni->WriteString(kImagesSection, kButtonImageKey, "");
+  TBitmap empty;
+  Form1->Setimages(OrEmpty(imaged1->FaceBitmap(), empty), OrEmpty(imaged2->FaceBitmap(), empty));
+}
+
+void TOptions1::imaged1Click(TObject *Sender) { RestoreBuiltInSkins(); }
+
+void TOptions1::imaged2Click(TObject *Sender) { RestoreBuiltInSkins(); }
+
+void TOptions1::Colorbutton1Click(TObject *Sender) {
+  if (ColorDialog1->Execute())
+    Colorbutton1->SetShapeColor(ColorDialog1->Color());
+}
+
+void TOptions1::Colorbutton2Click(TObject *Sender) {
+  if (ColorDialog1->Execute())
+    Colorbutton2->SetShapeColor(ColorDialog1->Color());
+}
+
+void TOptions1::LMD3DShapeLabelButton4Click(TObject *Sender) {
+  // Signed colour values: system colours are stored as negative numbers.
+  Form1->ConfigIni->WriteString(kColorsSection, kButtonsColorKeyWritten, IntToStr(Colorbutton2->ShapeColor()));
+  Form1->ConfigIni->WriteString(kColorsSection, kBackgroundKey, IntToStr(Colorbutton1->ShapeColor()));
+  Form1->FontColor(Colorbutton1->ShapeColor(), Colorbutton2->ShapeColor());
+}
+
+TLMDShapeLabelButton *TOptions1::Traybutton(int Number) const {
+  TLMDShapeLabelButton *const buttons[5] = {Traybutton1, Traybutton2, Traybutton3, Traybutton4, Traybutton5};
+  return buttons[Number - 1];
+}
+
+void TOptions1::Traybutton1Click(TObject *Sender) { TrayChoice = "1"; }
+void TOptions1::Traybutton2Click(TObject *Sender) { TrayChoice = "2"; }
+void TOptions1::Traybutton3Click(TObject *Sender) { TrayChoice = "3"; }
+void TOptions1::Traybutton4Click(TObject *Sender) { TrayChoice = "4"; }
+void TOptions1::Traybutton5Click(TObject *Sender) { TrayChoice = "5"; }
+
+void TOptions1::apply4Click(TObject *Sender) {
+  Form1->ConfigIni->WriteString(kTrayIconSection, kTrayEnabledKey, CheckBox5->Checked() ? kTrue : kFalse);
+
+  TRegistry *reg = Form1->Reg;
+  reg->SetRootKey(HKEY_LOCAL_MACHINE);
+  reg->OpenKey(tessivar::kStartupEntryKey, true);
+  if (CheckBox2->Checked())
+    // Quoted for the same reason as Run: the installation folder usually holds a blank.
+    reg->WriteString(kStartupEntryValue,
+                     "\"" + Form1->InstallDir + tessivar::kRunProgramFile + "\"" + std::string(" /P"));
+  else
+    reg->DeleteValue(kStartupEntryValue);
+
+  Form1->ConfigIni->WriteString(kTrayIconSectionAlt, kTrayNameKey, TrayChoice);
 }

@@ -195,6 +195,10 @@ public:
   void savewallpaper(const std::string &Section, bool Test);
   void SaveSound(TListBox *List, const std::string &Section, bool Test);
 
+  // About box and options dialog.
+  void AboutClick(TObject *Sender);
+  void OptionsClick(TObject *Sender);
+
 private:
   void BuildControls();
   void BuildCurrentPanel();
@@ -228,6 +232,9 @@ private:
   void SaveEntries(TListBox *List, const std::string &Section, const std::string &Value, bool ShowBar,
                    const std::function<bool(const std::string &)> &Keep);
   void ReportUnstorable(const std::vector<std::string> &Entries);
+
+  // About box and options dialog.
+  void BindDialogEvents();
 };
 
 // One call of SystemParametersInfoA that records the wallpaper; never raises.

@@ -21,6 +21,17 @@ public:
   TLMD3DShapeLabelButton *OK;
 
   std::string KeySequence;
+
+  void FormActivate(TObject *Sender);
+  void FormClose(TObject *Sender, TCloseAction &Action);
+  void FormKeyDown(TObject *Sender, Word &Key, TShiftState Shift);
+  void OKClick(TObject *Sender);
 };
+
+// The maker's home page, under a domain kept for examples so that no real site is named.
+inline constexpr char AboutHomePage[] = "https://www.example.com/kestrove/vendrasil/";
+
+// The letters typed in the About box, in this order, replace the credits once per run.
+inline constexpr char AboutSecret[] = "KVZ";
 
 extern TForm4 *Form4;

@@ -57,6 +57,40 @@ public:
   std::string BackgroundPath;
   std::string ButtonPath;
   std::string TrayChoice = "1";
+
+  void FormActivate(TObject *Sender);
+  void FormClose(TObject *Sender, TCloseAction &Action);
+  void Close1Click(TObject *Sender);
+  void TreeView1Change(TObject *Sender, TTreeNode *Node);
+  // The maker's programs.
+  void SpinButton1TopClick(TObject *Sender);
+  void SpinButton1BottomClick(TObject *Sender);
+  void RunappbuttonClick(TObject *Sender);
+  void Apply1Click(TObject *Sender);
+  // Skins.
+  void imagebutton1Click(TObject *Sender);
+  void Imagebutton2Click(TObject *Sender);
+  void imaged1Click(TObject *Sender);
+  void imaged2Click(TObject *Sender);
+  void LMD3DShapeLabelButton1Click(TObject *Sender);
+  // Colours.
+  void Colorbutton1Click(TObject *Sender);
+  void Colorbutton2Click(TObject *Sender);
+  void LMD3DShapeLabelButton4Click(TObject *Sender);
+  // Auto Run.
+  void Traybutton1Click(TObject *Sender);
+  void Traybutton2Click(TObject *Sender);
+  void Traybutton3Click(TObject *Sender);
+  void Traybutton4Click(TObject *Sender);
+  void Traybutton5Click(TObject *Sender);
+  void apply4Click(TObject *Sender);
+
+private:
+  void BindEvents();
+  void ShowProgram();
+  void PickSkin(TLMD3DShapeLabelButton *Preview, std::string &Path);
+  void RestoreBuiltInSkins();
+  TLMDShapeLabelButton *Traybutton(int Number) const;
 };
 
 extern TOptions1 *Options1;
