@@ -82,14 +82,26 @@ int main(int argc, char **argv) {
       if (!positional.empty()) return Usage();
       w9x::Machine check(root);
       w9x::setup::Log log;
-      bool ok = w9x::setup::Boot(root, &log);
+      bool ok;
+      try {
+        ok = w9x::setup::Boot(root, &log);
+      } catch (...) {
+        Print(log);
+        throw;
+      }
       Print(log);
+      if (!ok) std::fprintf(stderr, "w9x boot: some lines of wininit.ini could not be carried out (see above)\n");
       return ok ? 0 : 1;
     }
     if (command == "run") {
       if (positional.empty()) return Usage();
       w9x::Machine check(root);
       w9x::Machine::SetCurrent(root);
+      for (auto [key, name] : {std::pair{HKEY_LOCAL_MACHINE, "HKEY_LOCAL_MACHINE"},
+                               std::pair{HKEY_CURRENT_USER, "HKEY_CURRENT_USER"}})
+        if (auto problem = w9x::RegHiveProblem(key))
+          throw w9x::Error(std::string("the registry hive ") + name + " is damaged: " + *problem +
+                           " (mend the file or run w9x setup on a fresh machine)");
       std::string line = w9x::QuoteArgument(positional[0]);
       for (size_t i = 1; i < positional.size(); ++i) line += " " + w9x::QuoteArgument(positional[i]);
       STARTUPINFOA si{};
@@ -107,9 +119,13 @@ int main(int argc, char **argv) {
       }
       WaitForSingleObject(pi.hProcess, INFINITE);
       DWORD code = 0;
-      GetExitCodeProcess(pi.hProcess, &code);
+      const bool known = GetExitCodeProcess(pi.hProcess, &code);
       CloseHandle(pi.hThread);
       CloseHandle(pi.hProcess);
+      if (!known) {
+        std::fprintf(stderr, "w9x run: %s ended, but its exit code was lost\n", positional[0].c_str());
+        return 1;
+      }
       std::fprintf(stderr, "w9x run: %s ended with exit code %lu\n", positional[0].c_str(),
                    static_cast<unsigned long>(code));
       return static_cast<int>(code & 0xFF);

@@ -38,6 +38,7 @@ std::set<KernelObject *> g_handles;
 // and nobody else's children (Qt's) are touched.
 struct ChildState {
   bool done = false;
+  bool lost = false;  // reaped elsewhere (SIGCHLD ignored): the exit code is unknown
   int status = 0;
   std::uint64_t startTime = 0;
 };
@@ -48,7 +49,7 @@ std::map<pid_t, ChildState> g_children;
 void WatchChild(pid_t pid, std::uint64_t startTime) {
   {
     std::lock_guard lock(g_childMutex);
-    g_children[pid] = ChildState{false, 0, startTime};
+    g_children[pid] = ChildState{false, false, 0, startTime};
   }
   std::thread([pid] {
     int status = 0;
@@ -56,11 +57,11 @@ void WatchChild(pid_t pid, std::uint64_t startTime) {
     do {
       r = ::waitpid(pid, &status, 0);
     } while (r < 0 && errno == EINTR);
-    if (r < 0) status = 0;  // reaped elsewhere (SIGCHLD ignored): exit code unknown
     std::lock_guard lock(g_childMutex);
     auto &c = g_children[pid];
     c.done = true;
-    c.status = status;
+    c.lost = r < 0;
+    c.status = r < 0 ? 0 : status;
     g_childCv.notify_all();
   }).detach();
 }
@@ -608,9 +609,12 @@ BOOL GetExitCodeProcess(HANDLE hProcess, LPDWORD lpExitCode) {
         return TRUE;
       }
       int st = it->second.status;
-      if (auto code = TerminatedExitCode(p->pid, p->startTime))
+      if (auto code = TerminatedExitCode(p->pid, p->startTime)) {
         *lpExitCode = *code;
-      else if (WIFEXITED(st))
+      } else if (it->second.lost) {
+        SetError(ERROR_INVALID_FUNCTION);  // no exit code to give: never a made-up 0
+        return FALSE;
+      } else if (WIFEXITED(st))
         *lpExitCode = static_cast<DWORD>(WEXITSTATUS(st));
       else if (WIFSIGNALED(st))
         *lpExitCode = 128u + static_cast<DWORD>(WTERMSIG(st));
@@ -623,8 +627,13 @@ BOOL GetExitCodeProcess(HANDLE hProcess, LPDWORD lpExitCode) {
     *lpExitCode = STILL_ACTIVE;
     return TRUE;
   }
-  *lpExitCode = TerminatedExitCode(p->pid, p->startTime).value_or(0);
-  return TRUE;
+  // Not our child: its code is known only when this machine ended it.
+  if (auto code = TerminatedExitCode(p->pid, p->startTime)) {
+    *lpExitCode = *code;
+    return TRUE;
+  }
+  SetError(ERROR_INVALID_FUNCTION);
+  return FALSE;
 }
 
 DWORD WaitForSingleObject(HANDLE hHandle, DWORD dwMilliseconds) {

@@ -1,4 +1,5 @@
 // Starting machine programs: the search order, arguments, formats, errors, exit codes.
+#include <signal.h>
 #include <sys/stat.h>
 
 #include "support/process_fixture.h"
@@ -194,6 +195,30 @@ TEST_F(WinExecTest, CreateProcessWithAnApplicationNameDoesNotSearch) {
   EXPECT_FALSE(CreateProcessA("C:\\WINDOWS\\Named", line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
                               nullptr, &pi));
   EXPECT_FALSE(CreateProcessA("Other.exe", line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, nullptr, &pi));
+}
+
+}  // namespace
+
+namespace {
+
+// With SIGCHLD ignored the system reaps the child itself: its code is lost, and that is said.
+TEST_F(WinExecTest, ALostExitCodeIsAFailureNotZero) {
+  Install("WINDOWS/Seven.exe");
+  struct sigaction ignore {}, old {};
+  ignore.sa_handler = SIG_IGN;
+  ::sigaction(SIGCHLD, &ignore, &old);
+  char line[] = "C:\\WINDOWS\\Seven.exe --exit 7";
+  PROCESS_INFORMATION pi{};
+  bool started = CreateProcessA(nullptr, line, nullptr, nullptr, FALSE, 0, nullptr, nullptr, nullptr, &pi);
+  DWORD wait = started ? WaitForSingleObject(pi.hProcess, 10000) : WAIT_FAILED;
+  DWORD code = 12345;
+  BOOL known = started ? GetExitCodeProcess(pi.hProcess, &code) : TRUE;
+  ::sigaction(SIGCHLD, &old, nullptr);
+  ASSERT_TRUE(started);
+  EXPECT_EQ(wait, WAIT_OBJECT_0);
+  EXPECT_FALSE(known) << "code " << code;
+  CloseHandle(pi.hThread);
+  CloseHandle(pi.hProcess);
 }
 
 }  // namespace

@@ -31,6 +31,11 @@ struct Operation {
 
 bool Boot(const fs::path &root, Log *log) {
   Machine::SetCurrent(root);
+  // The Windows folder comes from the registry: a damaged hive must not send us elsewhere.
+  for (auto [key, name] : {std::pair{HKEY_LOCAL_MACHINE, "HKEY_LOCAL_MACHINE"},
+                           std::pair{HKEY_CURRENT_USER, "HKEY_CURRENT_USER"}})
+    if (auto problem = RegHiveProblem(key))
+      throw Error(std::string("the registry hive ") + name + " is damaged: " + *problem + " (nothing was done)");
   std::string windows = WindowsDirectory();
   std::string ini = windows + (windows.size() > 3 ? "\\" : "") + "wininit.ini";
   auto host = ToHost(ini);
@@ -70,6 +75,8 @@ bool Boot(const fs::path &root, Log *log) {
       continue;
     }
     if (!inRename) continue;
+    if (t.find('\0') != std::string_view::npos)
+      throw Error(ini + ":" + std::to_string(lineNo) + ": a name holds a zero byte (nothing was done)");
     size_t eq = t.find('=');
     if (eq == std::string_view::npos)
       throw Error(ini + ":" + std::to_string(lineNo) + ": not a destination=source line: " + std::string(t) +
@@ -79,6 +86,14 @@ bool Boot(const fs::path &root, Log *log) {
       throw Error(ini + ":" + std::to_string(lineNo) + ": empty name in " + std::string(t) + " (nothing was done)");
     ops.push_back(std::move(op));
   }
+
+  // The file is taken before anything is done, so that it runs once at most: a
+  // later start never repeats a move that already overwrote a file.
+  std::string bak = windows + (windows.size() > 3 ? "\\" : "") + "wininit.bak";
+  if (!MoveFileExA(ini.c_str(), bak.c_str(), MOVEFILE_REPLACE_EXISTING))
+    throw Error("cannot rename " + ini + " to " + bak + " (error " + std::to_string(GetLastError()) +
+                "); nothing was done");
+  if (log) log->push_back("renamed " + ini + " to " + bak);
 
   bool allDone = true;
   for (const auto &op : ops) {
@@ -99,10 +114,6 @@ bool Boot(const fs::path &root, Log *log) {
                        std::to_string(GetLastError()) + ")");
     }
   }
-  std::string bak = windows + (windows.size() > 3 ? "\\" : "") + "wininit.bak";
-  if (!MoveFileExA(ini.c_str(), bak.c_str(), MOVEFILE_REPLACE_EXISTING))
-    throw Error("cannot rename " + ini + " to " + bak + " (error " + std::to_string(GetLastError()) + ")");
-  if (log) log->push_back("renamed " + ini + " to " + bak);
   return allDone;
 }
 

@@ -128,4 +128,31 @@ TEST_F(ToolTest, BootCarriesOutWininit) {
   EXPECT_TRUE(fs::exists(C("WINDOWS/wininit.ini")));
 }
 
+// A hive cut in the middle: neither run nor boot goes on, and both name the file and line.
+TEST_F(ToolTest, RunAndBootRefuseADamagedHive) {
+  ASSERT_EQ(Tool({"setup", "--machine", machine_.string()}).exitCode, 0);
+  fs::path hive = machine_ / "registry" / "HKEY_LOCAL_MACHINE.reg";
+  std::string full;
+  {
+    std::ifstream in(hive, std::ios::binary);
+    full.assign(std::istreambuf_iterator<char>(in), {});
+  }
+  size_t cut = full.find("\"systemroot\"=\"");
+  ASSERT_NE(cut, std::string::npos) << full;
+  std::ofstream(hive, std::ios::binary | std::ios::trunc) << full.substr(0, cut + 16);
+  std::ofstream(C("WINDOWS/wininit.ini"), std::ios::binary) << "[Rename]\r\nNUL=C:\\WINDOWS\\win.ini\r\n";
+  fs::path report = dir_ / "report";
+  for (std::vector<std::string> args : {std::vector<std::string>{"run", "--machine", machine_.string(),
+                                                                  "C:\\Program Files\\Kestrove\\Vendrasil\\Tessivar.exe",
+                                                                  "--report", report.string()},
+                                         std::vector<std::string>{"boot", "--machine", machine_.string()}}) {
+    auto r = Tool(args);
+    EXPECT_EQ(r.exitCode, 1) << r.output;
+    EXPECT_NE(r.output.find(hive.string() + ":"), std::string::npos) << r.output;
+  }
+  EXPECT_FALSE(fs::exists(report));
+  EXPECT_TRUE(fs::exists(C("WINDOWS/win.ini")));
+  EXPECT_TRUE(fs::exists(C("WINDOWS/wininit.ini")));
+}
+
 }  // namespace

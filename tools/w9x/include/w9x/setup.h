@@ -56,11 +56,11 @@ std::vector<std::string> MissingPrograms(const InstallOptions &options);
 // throws Error before anything is changed.
 void Install(const std::filesystem::path &root, const InstallOptions &options, Log *log = nullptr);
 
-// What Windows 9x does at start with wininit.ini in the Windows folder: each line of its
-// [Rename] section in order (NUL=file deletes, destination=source moves, replacing), then the
-// file becomes wininit.bak. A damaged file throws Error and nothing is done. Returns false when
-// some line could not be carried out (said in the log); the file is renamed all the same, as
-// Windows does.
+// What Windows 9x does at start with wininit.ini in the Windows folder: the file becomes
+// wininit.bak first (so each file runs once at most), then each line of its [Rename] section
+// is carried out in order (NUL=file deletes, destination=source moves, replacing). A damaged
+// file or hive, or a file that cannot be renamed, throws Error and nothing is done. Returns
+// false when some line could not be carried out (said in the log).
 bool Boot(const std::filesystem::path &root, Log *log = nullptr);
 
 }  // namespace w9x::setup
