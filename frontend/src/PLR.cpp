@@ -404,6 +404,7 @@ void TMain::BindEvents() {
   BindEditingEvents();
   BindSavingEvents();
   BindDialogEvents();
+  BindCurrentEvents();
 }
 
 TListBox *TMain::Store(TCategory Category) const {

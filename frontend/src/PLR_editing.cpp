@@ -1,8 +1,13 @@
-// Editing the visible list: deleting, clearing, the inline editor on the status line, and the
-// file browser's selection items. The "Save All" button's enabled state is the unsaved flag.
+// The visible list: what choosing an entry does, deleting, clearing, the inline editor on the
+// status line, and the file browser's selection items. The "Save All" button's enabled state is
+// the unsaved flag.
+#include "common/KillProcessByExe.h"
 #include "frontend/PLR.h"
+#include "frontend/Unit6.h"
+#include "vcl/SysUtils.h"
 
 void TMain::BindEditingEvents() {
+  MainList->OnClick = [this](TObject *s) { MainListClick(s); };
   MainList->OnKeyDown = [this](TObject *s, Word &key, TShiftState shift) { MainListKeyDown(s, key, shift); };
   DeleteFromList->OnClick = [this](TObject *s) { DeleteFromListClick(s); };
   ClearAllItems->OnClick = [this](TObject *s) { ClearAllItemsClick(s); };
@@ -14,6 +19,40 @@ void TMain::BindEditingEvents() {
   JOVMenuItem2->OnClick = Select1->OnClick = [this](TObject *s) { Select1Click(s); };
   JOVMenuItem3->OnClick = DeSelect1->OnClick = [this](TObject *s) { DeSelect1Click(s); };
   JOVMenuItem4->OnClick = InvertSelection1->OnClick = [this](TObject *s) { InvertSelection1Click(s); };
+}
+
+void TMain::MainListClick(TObject *Sender) {
+  const TCategoryInfo *info = CategoryByStoreName(CurrentList->Name());
+  if (!info)
+    return;
+  int index = MainList->ItemIndex();
+  if (info->Sound) {
+    // Only chosen: the sound panel's Play, Next and Previous work on the main list from now.
+    SoundIndex = index;
+    SoundLast = MainList->Items()->Count() - 1;
+    MPEGPlayer1->SetTag(2);
+    return;
+  }
+  if (index < 0)
+    return;
+  std::string entry = MainList->Items()->Strings(index);
+  switch (info->Category) {
+  case catScreenSaver:
+    // The running preview goes on when its own entry is chosen again.
+    if (entry != PreviewSaver) {
+      common::KillProcessByExe(PreviewSaver);
+      StartSaverPreview(entry);
+      PreviewSaver = entry;
+    }
+    break;
+  case catTheme:
+    getthemewall(entry, ExtractFilePath(entry));
+    break;
+  default:
+    Form6->ViewIndex = index;
+    View(entry);
+    break;
+  }
 }
 
 void TMain::DeleteCurrentEntry() {

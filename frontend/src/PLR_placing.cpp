@@ -169,6 +169,38 @@ void TMain::setlogo(const std::string &Source, const std::string &Target) {
   scratch.ReplaceTarget(Target);
 }
 
+void TMain::UnlockWallpaperCopy() {
+  const std::string wall = Form1->SystemRoot + "\\KVZWall.bmp";
+  DWORD attributes = GetFileAttributesA(wall.c_str());
+  if (attributes != INVALID_FILE_ATTRIBUTES)
+    SetFileAttributesA(wall.c_str(), attributes & ~DWORD(FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN));
+}
+
+void TMain::PlaceWallpaper(const std::string &Entry, TImage *Converted) {
+  const std::string wall = Form1->SystemRoot + "\\KVZWall.bmp";
+  LoadAsBitmap(Image2, Converted, Entry);
+  Converted->Picture()->Bitmap()->SaveToFile(wall);
+  SetDesktopWallpaper(wall);
+}
+
+void TMain::PlaceScreenSaver(const std::string &Entry) {
+  const std::string W = Form1->SystemRoot;
+  if (!SystemIni)
+    SystemIni = new TIniFile(W + "\\system.ini");
+  // The entry is recorded even when the copy fails: the saver then stays the one copied before.
+  CopyFileA(Entry.c_str(), (W + "\\KVZScr.scr").c_str(), FALSE);
+  SystemIni->WriteString("boot", "SCRNSAVE.EXE", W + "\\KVZscr.scr");
+}
+
+void TMain::PlaceIE5Skin(const std::string &Entry) {
+  const std::string skin = Form1->SystemRoot + "\\KVZIE5.bmp";
+  LoadAsBitmap(Image2, Image22, Entry);
+  Image22->Picture()->Bitmap()->SaveToFile(skin);
+  Form1->Reg->SetRootKey(HKEY_CURRENT_USER);
+  Form1->Reg->OpenKey("\\software\\microsoft\\internet explorer\\toolbar", true);
+  Form1->Reg->WriteString("BackBitmapIE5", skin);
+}
+
 void TMain::SetItemAsClick(TObject *Sender) {
   try {
     const TCategoryInfo *category = CategoryByStoreName(CurrentList ? CurrentList->Name() : "");
@@ -186,33 +218,18 @@ void TMain::SetItemAsClick(TObject *Sender) {
     case catShutdownLogo:
       setlogo(entry(), W + "\\Logos.sys");
       break;
-    case catWallpaper: {
-      const std::string wall = W + "\\KVZWall.bmp";
-      DWORD attributes = GetFileAttributesA(wall.c_str());
-      if (attributes != INVALID_FILE_ATTRIBUTES)
-        SetFileAttributesA(wall.c_str(), attributes & ~DWORD(FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN));
-      LoadAsBitmap(Image2, Image22, entry());
-      Image22->Picture()->Bitmap()->SaveToFile(wall);
-      SetDesktopWallpaper(wall);
+    case catWallpaper:
+      UnlockWallpaperCopy();
+      PlaceWallpaper(entry(), Image22);
       break;
-    }
-    case catScreenSaver: {
+    case catScreenSaver:
       if (!SystemIni)
         SystemIni = new TIniFile(W + "\\system.ini");
-      std::string saver = entry();
-      CopyFileA(saver.c_str(), (W + "\\KVZScr.scr").c_str(), FALSE);
-      SystemIni->WriteString("boot", "SCRNSAVE.EXE", W + "\\KVZscr.scr");
+      PlaceScreenSaver(entry());
       break;
-    }
-    case catIE5Skin: {
-      const std::string skin = W + "\\KVZIE5.bmp";
-      LoadAsBitmap(Image2, Image22, entry());
-      Image22->Picture()->Bitmap()->SaveToFile(skin);
-      Form1->Reg->SetRootKey(HKEY_CURRENT_USER);
-      Form1->Reg->OpenKey("\\software\\microsoft\\internet explorer\\toolbar", true);
-      Form1->Reg->WriteString("BackBitmapIE5", skin);
+    case catIE5Skin:
+      PlaceIE5Skin(entry());
       break;
-    }
     case catStartSound:
     case catExitSound:
     case catTheme:

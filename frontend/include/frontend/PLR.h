@@ -168,6 +168,7 @@ public:
   void volumeMouseUp(TObject *Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
 
   // List editing.
+  void MainListClick(TObject *Sender);
   void MainListKeyDown(TObject *Sender, Word &Key, TShiftState Shift);
   void DeleteFromListClick(TObject *Sender);
   void ClearAllItemsClick(TObject *Sender);
@@ -199,6 +200,17 @@ public:
   void AboutClick(TObject *Sender);
   void OptionsClick(TObject *Sender);
 
+  // Current view and randomize now.
+  void Speedbutton7Click(TObject *Sender);
+  void Image5MouseDown(TObject *Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
+  void Image6MouseDown(TObject *Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
+  void Image7MouseDown(TObject *Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
+  void Image10MouseDown(TObject *Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
+  void Image3MouseDown(TObject *Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
+  void Panel2MouseDown(TObject *Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
+  void ScreensaverClick(TObject *Sender);
+  void RestorClick(TObject *Sender);
+
 private:
   void BuildControls();
   void BuildCurrentPanel();
@@ -216,6 +228,12 @@ private:
   bool ReadPlayPosition(int &Position, bool &AtEnd);
   void PlaySoundIndex();
   bool positionUnreadable_ = false;
+
+  // Putting items in place, shared with randomize now.
+  void UnlockWallpaperCopy();
+  void PlaceWallpaper(const std::string &Entry, TImage *Converted);
+  void PlaceScreenSaver(const std::string &Entry);
+  void PlaceIE5Skin(const std::string &Entry);
 
   // List editing.
   void BindEditingEvents();
@@ -235,6 +253,13 @@ private:
 
   // About box and options dialog.
   void BindDialogEvents();
+
+  // Current view and randomize now.
+  void BindCurrentEvents();
+  std::string RandomEntry(TListBox *Store);
+  // Any button but the left one opens the picture in the viewer; true when it was such a button.
+  bool OpenedInViewer(TImage *Picture, TMouseButton Button);
+  void RandomizeLogo(TImage *Picture, TListBox *Store, const std::string &Target, TMouseButton Button);
 };
 
 // One call of SystemParametersInfoA that records the wallpaper; never raises.
