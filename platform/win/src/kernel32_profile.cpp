@@ -176,7 +176,7 @@ std::shared_ptr<Doc> Load(const fs::path &file, int fd = -1) {
   if (!id.exists) {
     entry.doc = Parse({});
   } else {
-    if (S_ISDIR(id.mode)) throw w9x::Error("cannot read " + file.string() + ": is a folder");
+    if (S_ISDIR(id.mode)) throw CodedError(ERROR_ACCESS_DENIED, "cannot read " + file.string() + ": is a folder");
     std::string data = fd >= 0 ? ReadFd(fd, file) : ReadWholeFile(file);
     // The file may have changed between stat and read; identify what was read.
     FileIdentity after = fd >= 0 ? IdentifyFd(fd) : Identify(file);
@@ -363,8 +363,9 @@ void Apply(const fs::path &given, std::string_view section, std::optional<std::s
 
 // The host file a profile function names: a bare file name lies in the Windows folder.
 std::optional<fs::path> IniHost(LPCSTR name) {
+  // No name is no file; an empty one names the Windows folder itself, which is no file either.
   if (!name || !*name) {
-    SetError(ERROR_INVALID_PARAMETER);
+    SetError(name ? ERROR_ACCESS_DENIED : ERROR_FILE_NOT_FOUND);
     return std::nullopt;
   }
   std::string_view n(name);
@@ -382,7 +383,9 @@ DWORD CopyValue(std::string_view v, LPSTR buf, DWORD size) {
   return static_cast<DWORD>(n);
 }
 
-DWORD CopyList(const std::vector<std::string> &items, LPSTR buf, DWORD size) {
+// A list of zero-terminated items and a final zero. One that does not fit, or (exactFitTruncates)
+// fills the buffer exactly, is cut to size - 2 characters and gives size - 2.
+DWORD CopyList(const std::vector<std::string> &items, LPSTR buf, DWORD size, bool exactFitTruncates = false) {
   if (!buf || size == 0) return 0;
   if (size == 1) {
     buf[0] = 0;
@@ -394,7 +397,7 @@ DWORD CopyList(const std::vector<std::string> &items, LPSTR buf, DWORD size) {
     buf[0] = buf[1] = 0;
     return 0;
   }
-  if (total <= size) {
+  if (total < size || (total == size && !exactFitTruncates)) {
     char *p = buf;
     for (const auto &s : items) {
       std::memcpy(p, s.data(), s.size());
@@ -484,10 +487,12 @@ DWORD GetPrivateProfileStringA(LPCSTR lpAppName, LPCSTR lpKeyName, LPCSTR lpDefa
   std::string def(Trim(lpDefault ? lpDefault : ""));
   try {
     auto host = IniHost(lpFileName);
+    const DWORD noHost = GetLastError();
     std::lock_guard lock(g_mutex);
     std::shared_ptr<Doc> doc = host ? Load(*host) : Parse({});
-    SetError(ERROR_SUCCESS);
-    if (!lpAppName) return CopyList(SectionsOf(*doc), lpReturnedString, nSize);
+    // A missing file reads as an empty one and says that it is missing.
+    SetError(!host ? noHost : g_cache[host->string()].id.exists ? ERROR_SUCCESS : ERROR_FILE_NOT_FOUND);
+    if (!lpAppName) return CopyList(SectionsOf(*doc), lpReturnedString, nSize, true);
     Section *s = doc->Find(lpAppName);
     if (!lpKeyName) return CopyList(s ? KeysOf(*s) : std::vector<std::string>{}, lpReturnedString, nSize);
     if (s) {
@@ -496,8 +501,8 @@ DWORD GetPrivateProfileStringA(LPCSTR lpAppName, LPCSTR lpKeyName, LPCSTR lpDefa
     }
     SetError(ERROR_FILE_NOT_FOUND);
     return CopyValue(def, lpReturnedString, nSize);
-  } catch (const std::exception &) {
-    SetError(ERROR_CANTREAD);
+  } catch (const std::exception &e) {
+    SetError(CodeOf(e, ERROR_CANTREAD));
     if (!lpAppName || !lpKeyName) return CopyList({}, lpReturnedString, nSize);
     return CopyValue(def, lpReturnedString, nSize);
   }
@@ -512,12 +517,10 @@ UINT GetPrivateProfileIntA(LPCSTR lpAppName, LPCSTR lpKeyName, INT nDefault, LPC
   const char *p = buf;
   bool neg = false;
   if (*p == '-' || *p == '+') neg = *p++ == '-';
-  int64_t v = 0;
-  while (*p >= '0' && *p <= '9') {
-    v = v * 10 + (*p++ - '0');
-    if (v > 0xFFFFFFFFll) v = 0xFFFFFFFFll;
-  }
-  return static_cast<UINT>(neg ? -v : v);
+  // Digits past 32 bits wrap around, as Windows' own conversion does.
+  uint32_t v = 0;
+  while (*p >= '0' && *p <= '9') v = v * 10u + static_cast<uint32_t>(*p++ - '0');
+  return neg ? 0u - v : v;
 }
 
 DWORD GetPrivateProfileSectionA(LPCSTR lpAppName, LPSTR lpReturnedString, DWORD nSize, LPCSTR lpFileName) {
@@ -555,7 +558,7 @@ BOOL WritePrivateProfileStringA(LPCSTR lpAppName, LPCSTR lpKeyName, LPCSTR lpStr
       SetError(ERROR_SUCCESS);
       return TRUE;
     }
-    SetError(ERROR_INVALID_PARAMETER);
+    SetError(ERROR_FILE_NOT_FOUND);  // no section to write into
     return FALSE;
   }
   try {
