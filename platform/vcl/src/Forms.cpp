@@ -46,7 +46,7 @@ class FormWidget : public QWidget {
     if (e->type() == QEvent::ActivationChange) {
       if (isActiveWindow())
         form_->Activate();
-      else
+      else if (!ToNonFormWindow())
         form_->Deactivate();
     }
     QWidget::changeEvent(e);
@@ -54,6 +54,12 @@ class FormWidget : public QWidget {
   void paintEvent(QPaintEvent *) override { form_->PaintForm(); }
 
  private:
+  // A message box or a common dialog of the program took the activation: it is no form,
+  // so the form stays the active one and is not activated again when the box goes.
+  static bool ToNonFormWindow() {
+    QWidget *now = QApplication::activeWindow();
+    return now && !dynamic_cast<FormWidget *>(now);
+  }
   TCustomForm *form_;
 };
 

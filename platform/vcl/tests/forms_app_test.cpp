@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <QApplication>
 #include <QWidget>
 
 #include "support/forms_fixture.h"
@@ -180,6 +181,39 @@ TEST_F(AppTest, ShowingAFormActivatesItThroughTheWindowSystem) {
   EXPECT_EQ(activations, 1);
   a->Hide();
   EXPECT_FALSE(a->Active());
+}
+
+TEST_F(AppTest, AMessageBoxOrDialogOfTheProgramDoesNotActivateTheFormAgain) {
+  TForm *a = new TForm(Application);
+  TForm *b = new TForm(Application);
+  int activations = 0, deactivations = 0;
+  a->OnActivate = [&](TObject *) { ++activations; };
+  a->OnDeactivate = [&](TObject *) { ++deactivations; };
+  a->Show();
+  Application->ProcessMessages();
+  ASSERT_EQ(activations, 1);
+  // A window of the program that is no form (a colour dialog, a message box) comes and goes.
+  auto *box = new QWidget(nullptr, Qt::Dialog);
+  box->resize(100, 60);
+  box->show();
+  box->activateWindow();
+  Application->ProcessMessages();
+  ASSERT_EQ(QApplication::activeWindow(), box);
+  EXPECT_TRUE(a->Active());
+  EXPECT_EQ(Screen->ActiveForm(), a);
+  delete box;
+  a->Widget()->activateWindow();
+  Application->ProcessMessages();
+  EXPECT_EQ(activations, 1);
+  EXPECT_EQ(deactivations, 0);
+  // Another form does take the activation, and giving it back activates the first again.
+  b->Show();
+  Application->ProcessMessages();
+  EXPECT_EQ(deactivations, 1);
+  EXPECT_EQ(Screen->ActiveForm(), b);
+  a->Widget()->activateWindow();
+  Application->ProcessMessages();
+  EXPECT_EQ(activations, 2);
 }
 
 TEST_F(AppTest, KeyPreviewRunsTheFormsKeyHandlerFirst) {
