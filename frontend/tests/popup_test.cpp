@@ -33,11 +33,31 @@ TEST_F(PopupTest, CaptionsFollowTheCurrentCategory) {
 
 TEST_F(PopupTest, RightClickOnTheListOpensItsMenu) {
   SetProfile(ConfigIni(), "Randomize", "startup", "true");
+  SetProfile(ConfigIni(), "Randomize", CategoryInfo(catExitSound).RandomizeKey, "true");
   StartUp();
   VclTest::UserClick(Main->Speedbutton6);
   VclTest::UserRightClick(Main->MainList);
   EXPECT_EQ(Main->SetItemAs->Caption(), "Set Item As Exit Sound");
   EXPECT_EQ(Main->VieworPlayFile->Caption(), "Play Item");
+}
+
+// A deactivated list is disabled: a right click on it opens no menu, so nothing can be put
+// in place from it.
+TEST_F(PopupTest, RightClickOnADeactivatedListOpensNothing) {
+  WriteText(ListsIni(), "[Startup]\r\nC:\\A.BMP=Logo\r\n");
+  SetProfile(ConfigIni(), "Randomize", "startup", "false");
+  StartUp();
+  ASSERT_FALSE(Main->MainList->Enabled());
+  bool opened = false;
+  auto previous = Main->Listpopup->OnPopup;
+  Main->Listpopup->OnPopup = [&](TObject *s) {
+    opened = true;
+    previous(s);
+  };
+  VclTest::UserSelect(Main->MainList, 0);
+  VclTest::UserRightClick(Main->MainList);
+  EXPECT_FALSE(opened);
+  EXPECT_EQ(Main->SetItemAs->Caption(), "Set Item As");
 }
 
 TEST_F(PopupTest, BarColourIsOneOfFourByTheDraw) {

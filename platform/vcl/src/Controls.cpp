@@ -230,6 +230,19 @@ bool ControlBridge::eventFilter(QObject *watched, QEvent *event) {
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonRelease:
     case QEvent::MouseButtonDblClick:
+    case QEvent::MouseMove:
+    case QEvent::ContextMenu:
+    case QEvent::Wheel:
+      // A disabled control takes no mouse input; Qt hands the event on to its parent, which
+      // acts on it as its own when it is enabled.
+      if (!c->EnabledWithParents()) return false;
+      break;
+    default: break;
+  }
+  switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
     case QEvent::MouseMove: {
       if (AlreadyHandled(watched, event)) return false;
       auto *me = static_cast<QMouseEvent *>(event);
@@ -653,7 +666,14 @@ void TControl::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) {
   });
 }
 
+bool TControl::EnabledWithParents() const {
+  for (const TControl *c = this; c; c = c->parent_)
+    if (!c->enabled_) return false;
+  return true;
+}
+
 bool TControl::DoContextPopup(int X, int Y) {
+  if (!EnabledWithParents()) return false;
   const TControl *c = this;
   TPopupMenu *menu = nullptr;
   // A control without a menu of its own uses its parent's, as Windows passes the message up.

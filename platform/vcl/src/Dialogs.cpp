@@ -1,10 +1,12 @@
 #include "vcl/Dialogs.h"
 
+#include <QApplication>
 #include <QColorDialog>
 #include <QFileDialog>
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTimer>
 #include <deque>
 
 #include "Controls_p.h"
@@ -64,10 +66,45 @@ int DefaultIndex(int flags, size_t count) {
   return static_cast<int>(i < count ? i : 0);
 }
 
+bool StaysOnTop(const QWidget *w) { return w && (w->windowFlags() & Qt::WindowStaysOnTopHint); }
+
+// The window a box or dialog belongs to: the program's active window, else the window the
+// user sees in front (a stay-on-top one first), else the main form.
+QWidget *DialogOwner() {
+  auto usable = [](TCustomForm *f) { return f && f->Widget() && f->Widget()->isVisible(); };
+  if (Screen && usable(Screen->ActiveForm())) return Screen->ActiveForm()->Widget();
+  if (QWidget *active = QApplication::activeWindow()) return active;
+  if (!Screen) return nullptr;
+  TCustomForm *best = nullptr;
+  for (int i = 0; i < Screen->FormCount(); ++i) {
+    TCustomForm *f = Screen->Forms(i);
+    if (!usable(f)) continue;
+    if (StaysOnTop(f->Widget())) return f->Widget();
+    if (!best || (Application && f == Application->MainForm())) best = f;
+  }
+  return best ? best->Widget() : nullptr;
+}
+
+// Makes a dialog stay above its owner: stay-on-top windows of the program would otherwise
+// cover it. Once shown it is activated, as on Windows, with or without a window manager.
+void Own(QDialog &dialog) {
+  QWidget *owner = dialog.parentWidget();
+  bool onTop = StaysOnTop(owner);
+  if (!onTop && Screen)
+    for (int i = 0; i < Screen->FormCount(); ++i)
+      if (QWidget *w = Screen->Forms(i)->Widget(); w && w->isVisible() && StaysOnTop(w)) onTop = true;
+  if (onTop) dialog.setWindowFlag(Qt::WindowStaysOnTopHint, true);
+  QTimer::singleShot(0, &dialog, [&dialog] {
+    dialog.raise();
+    dialog.activateWindow();
+  });
+}
+
 int AskUser(const String &text, const String &caption, int flags, const std::vector<std::pair<QString, int>> &buttons,
             int defaultIndex, int escapeResult) {
   Vcl::EnsureQt();
-  QMessageBox box;
+  QMessageBox box(DialogOwner());
+  Own(box);
   box.setWindowTitle(ToQ(caption));
   box.setText(ToQ(text));
   box.setIcon(BoxIcon(flags));
@@ -264,7 +301,8 @@ bool TOpenDialog::Execute() {
         filters << ToQ(parts[i]).section('(', 0, 0).trimmed() + " (" + pats + ")";
       }
     }
-    QFileDialog dlg(nullptr, ToQ(title_), dir);
+    QFileDialog dlg(DialogOwner(), ToQ(title_), dir);
+    Own(dlg);
     dlg.setNameFilters(filters);
     if (filterIndex_ >= 1 && filterIndex_ <= filters.size()) dlg.selectNameFilter(filters[filterIndex_ - 1]);
     dlg.setFileMode(SaveMode() ? QFileDialog::AnyFile : multi ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
@@ -300,9 +338,10 @@ bool TColorDialog::Execute() {
     return true;
   }
   Vcl::EnsureQt();
-  QColor c = QColorDialog::getColor(ToQColor(color_));
-  if (!c.isValid()) return false;
-  color_ = FromQColor(c);
+  QColorDialog dlg(ToQColor(color_), DialogOwner());
+  Own(dlg);
+  if (dlg.exec() != QDialog::Accepted) return false;
+  color_ = FromQColor(dlg.selectedColor());
   return true;
 }
 

@@ -11,6 +11,11 @@
 #include <QStyleFactory>
 #include <QTimer>
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <tuple>
 #include <filesystem>
 #include <set>
 #include <unistd.h>
@@ -18,6 +23,7 @@
 #include "Controls_p.h"
 #include "vcl/Dialogs.h"
 #include "win/windows.h"
+#include "win/wingdi.h"
 
 using namespace Vcl::detail;
 
@@ -67,13 +73,92 @@ class FormWidget : public QWidget {
 
 namespace Vcl {
 
+namespace {
+
+// One line that tells a user without a display what to do, then the program ends with a
+// plain failure status instead of the window system library's abort.
+[[noreturn]] void NoDisplay(const std::string &why) {
+  std::fprintf(stderr,
+               "%s: no display found (%s): set DISPLAY to an X server's display, or try it headless with "
+               "xvfb-run (for example: xvfb-run -a w9x run PATH)\n",
+               program_invocation_short_name, why.c_str());
+  std::fflush(stderr);
+  _exit(1);
+}
+
+bool UsesX11() {
+  const char *p = std::getenv("QT_QPA_PLATFORM");
+  std::string platform = p ? p : "";
+  return platform.empty() || platform.rfind("xcb", 0) == 0;
+}
+
+// Messages the window system library gives while it starts; a fatal one means it found no
+// display it could use.
+struct StartMessages {
+  QtMessageHandler previous = nullptr;
+  std::vector<std::tuple<QtMsgType, std::string, std::string>> held;
+};
+StartMessages *starting = nullptr;
+
+void HoldStartMessage(QtMsgType type, const QMessageLogContext &context, const QString &text) {
+  if (type == QtFatalMsg) {
+    const char *display = std::getenv("DISPLAY");
+    NoDisplay(display && *display ? "cannot open the display \"" + std::string(display) + "\""
+                                  : "the window system could not start");
+  }
+  starting->held.emplace_back(type, context.category ? context.category : "", text.toStdString());
+}
+
+// With a display, the screen's size is the real one (windows centre on it, full-screen
+// windows cover it); the machine's setting keeps the colour depth.
+void FollowRealScreen() {
+  if (QGuiApplication::platformName() == "offscreen") return;
+  auto follow = [] {
+    QScreen *screen = QGuiApplication::primaryScreen();
+    if (!screen) {
+      w9x::gdi::SetDisplaySizeOverride(0, 0);
+      return;
+    }
+    QRect g = screen->geometry();
+    w9x::gdi::SetDisplaySizeOverride(g.width(), g.height());
+  };
+  follow();
+  auto *app = QCoreApplication::instance();
+  auto watch = [app, follow](QScreen *screen) {
+    if (screen) QObject::connect(screen, &QScreen::geometryChanged, app, follow);
+  };
+  for (QScreen *screen : QGuiApplication::screens()) watch(screen);
+  QObject::connect(qApp, &QGuiApplication::screenAdded, app, watch);
+  QObject::connect(qApp, &QGuiApplication::primaryScreenChanged, app, follow);
+}
+
+}  // namespace
+
 void EnsureQt() {
   static bool styled = false;
   if (!QCoreApplication::instance()) {
     static int argc = 1;
     static char name[] = "w9x";
     static char *argv[] = {name, nullptr};
+    if (UsesX11()) {
+      const char *display = std::getenv("DISPLAY");
+      const char *wayland = std::getenv("WAYLAND_DISPLAY");
+      if ((!display || !*display) && (!wayland || !*wayland)) NoDisplay("DISPLAY is not set");
+    }
+    StartMessages messages;
+    starting = &messages;
+    messages.previous = qInstallMessageHandler(HoldStartMessage);
     new QApplication(argc, argv);
+    qInstallMessageHandler(messages.previous);
+    starting = nullptr;
+    for (auto &[type, category, text] : messages.held) {
+      QMessageLogContext context(nullptr, 0, nullptr, category.empty() ? nullptr : category.c_str());
+      if (messages.previous)
+        messages.previous(type, context, QString::fromStdString(text));
+      else
+        std::fprintf(stderr, "%s\n", text.c_str());
+    }
+    FollowRealScreen();
   }
   if (!styled) {
     styled = true;
@@ -360,6 +445,9 @@ void TCustomForm::SetVisible(bool v) {
         w->showMinimized();
       else
         w->show();
+      // A shown window is activated, as on Windows, whether or not a window manager would
+      // give it the focus (a bare X server gives it to nobody).
+      if (windowState_ != wsMinimized) BringToFront();
     }
   } else {
     visible_ = false;
@@ -382,7 +470,8 @@ void TCustomForm::BringToFront() {
   if (QWidget *w = Widget(); w && w->isVisible()) {
     // The offscreen platform has no stacking order to change.
     if (QGuiApplication::platformName() != "offscreen") w->raise();
-    w->activateWindow();
+    // A disabled window cannot be the active one.
+    if (w->isEnabled()) w->activateWindow();
   }
 }
 
@@ -450,6 +539,9 @@ void TCustomForm::Activate() {
     Screen->activeForm_ = this;
   }
   active_ = true;
+  // An application that is ending starts no new work (a box closed just before the end
+  // gives the activation back to the window that showed it).
+  if (Application && Application->Terminated()) return;
   Vcl::Guard([&] {
     if (OnActivate) OnActivate(this);
   });

@@ -111,6 +111,52 @@ TEST_F(ControlsTest, RightClickOpensThePopupMenuAfterItsOnPopup) {
   EXPECT_EQ(popups, 1);
 }
 
+// A disabled control takes no mouse input at all: no events, no click, no pop-up menu; a
+// press on it counts as its enabled parent's, and inside a disabled parent nothing does.
+TEST_F(ControlsTest, DisabledControlsTakeNoMouseInput) {
+  TForm *f = new TForm(Application);
+  TPanel *p = new TPanel(f);
+  p->SetParent(f);
+  p->SetBounds(0, 0, 200, 200);
+  TListBox *lb = new TListBox(f);
+  lb->SetParent(p);
+  lb->SetBounds(10, 10, 100, 100);
+  TPopupMenu *menu = new TPopupMenu(f);
+  lb->SetPopupMenu(menu);
+  int popups = 0, listDowns = 0, listMoves = 0, panelDowns = 0;
+  menu->OnPopup = [&](TObject *) { ++popups; };
+  lb->OnMouseDown = [&](TObject *, TMouseButton, TShiftState, int, int) { ++listDowns; };
+  lb->OnMouseMove = [&](TObject *, TShiftState, int, int) { ++listMoves; };
+  int px = -1, py = -1;
+  p->OnMouseDown = [&](TObject *, TMouseButton, TShiftState, int x, int y) {
+    ++panelDowns;
+    px = x;
+    py = y;
+  };
+
+  lb->SetEnabled(false);
+  VclTest::UserRightClick(lb, 4, 4);
+  VclTest::UserMouseMove(lb, {}, 5, 5);
+  EXPECT_EQ(popups, 0);
+  EXPECT_EQ(listDowns, 0);
+  EXPECT_EQ(listMoves, 0);
+  EXPECT_EQ(panelDowns, 1);  // right button down, at the panel's own coordinates
+  EXPECT_EQ(px, 14);
+  EXPECT_EQ(py, 14);
+
+  lb->SetEnabled(true);
+  p->SetEnabled(false);
+  VclTest::UserRightClick(lb, 4, 4);
+  EXPECT_EQ(popups, 0);
+  EXPECT_EQ(listDowns, 0);
+  EXPECT_EQ(panelDowns, 1);
+
+  p->SetEnabled(true);
+  VclTest::UserRightClick(lb, 4, 4);
+  EXPECT_EQ(popups, 1);
+  EXPECT_EQ(listDowns, 1);
+}
+
 TEST_F(ControlsTest, AlignLaysOutTopBottomLeftRightClient) {
   TForm *f = new TForm(Application);
   f->SetBorderStyle(bsNone);

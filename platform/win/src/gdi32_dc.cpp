@@ -170,6 +170,28 @@ void SetDisplayBitsOverride(int bits) {
   s.displayOverride = bits;
 }
 
+DisplaySize ScreenSize() {
+  auto &s = Gdi();
+  {
+    std::lock_guard lock(s.mutex);
+    if (s.screenWidthOverride > 0 && s.screenHeightOverride > 0)
+      return DisplaySize{s.screenWidthOverride, s.screenHeightOverride};
+  }
+  try {
+    auto d = w9x::Machine::Current().Display();
+    return DisplaySize{d.width, d.height};
+  } catch (const std::exception &) {
+    return DisplaySize{};
+  }
+}
+
+void SetDisplaySizeOverride(int width, int height) {
+  auto &s = Gdi();
+  std::lock_guard lock(s.mutex);
+  s.screenWidthOverride = width > 0 && height > 0 ? width : 0;
+  s.screenHeightOverride = width > 0 && height > 0 ? height : 0;
+}
+
 bool ReadWindowFrame(HWND hwnd, Frame &out) {
   auto &s = Gdi();
   std::lock_guard lock(s.mutex);
@@ -319,12 +341,8 @@ int GetDeviceCaps(HDC hdc, int index) {
     case LOGPIXELSY: return 96;
     case HORZRES:
     case VERTRES: {
-      try {
-        auto d = w9x::Machine::Current().Display();
-        return index == HORZRES ? d.width : d.height;
-      } catch (const std::exception &) {
-        return index == HORZRES ? 800 : 600;
-      }
+      auto d = w9x::gdi::ScreenSize();
+      return index == HORZRES ? d.width : d.height;
     }
     default: return 0;
   }

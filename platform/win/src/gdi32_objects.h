@@ -75,6 +75,8 @@ struct State {
   Bitmap *stockBitmap = nullptr;
   DC *screen = nullptr;
   int displayOverride = 0;
+  int screenWidthOverride = 0;
+  int screenHeightOverride = 0;
   std::function<void(HWND)> listener;
   std::vector<HWND> pending;  // windows whose frame changed, told when the call ends
 };

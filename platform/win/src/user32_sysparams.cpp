@@ -5,6 +5,7 @@
 
 #include "machine_internal.h"
 #include "win/machine.h"
+#include "win/wingdi.h"
 #include "win/winreg.h"
 #include "win/winuser.h"
 
@@ -58,11 +59,7 @@ BOOL SystemParametersInfoA(UINT uiAction, UINT uiParam, LPVOID pvParam, UINT fWi
 }
 
 int GetSystemMetrics(int nIndex) {
-  DisplaySettings d;
-  try {
-    d = Machine::Current().Display();
-  } catch (const std::exception &) {
-  }
+  auto d = gdi::ScreenSize();
   switch (nIndex) {
     case SM_CXSCREEN:
     case SM_CXFULLSCREEN:

@@ -2,6 +2,7 @@
 #include <poll.h>
 
 #include "support/process_fixture.h"
+#include "win/wingdi.h"
 
 namespace {
 
@@ -211,6 +212,20 @@ TEST_F(WindowTest, ScreenSizeComesFromTheMachine) {
   EXPECT_EQ(GetSystemMetrics(SM_CXSCREEN), 1024);
   EXPECT_EQ(GetSystemMetrics(SM_CYSCREEN), 768);
   EXPECT_TRUE(MessageBeep(MB_OK));
+}
+
+// With a display the window system's screen size wins; the colour depth stays the machine's.
+TEST_F(WindowTest, ScreenSizeFollowsTheRealScreenWhileThereIsOne) {
+  w9x::Machine::Current().SetDisplay({8, 800, 600});
+  w9x::gdi::SetDisplaySizeOverride(1920, 1080);
+  EXPECT_EQ(GetSystemMetrics(SM_CXSCREEN), 1920);
+  EXPECT_EQ(GetSystemMetrics(SM_CYSCREEN), 1080);
+  EXPECT_EQ(GetDeviceCaps(nullptr, HORZRES), 1920);
+  EXPECT_EQ(GetDeviceCaps(nullptr, VERTRES), 1080);
+  EXPECT_EQ(GetDeviceCaps(nullptr, BITSPIXEL), 8);
+  w9x::gdi::SetDisplaySizeOverride(0, 0);
+  EXPECT_EQ(GetSystemMetrics(SM_CXSCREEN), 800);
+  EXPECT_EQ(GetDeviceCaps(nullptr, VERTRES), 600);
 }
 
 }  // namespace

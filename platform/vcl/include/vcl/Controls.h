@@ -165,6 +165,8 @@ class TControl : public TComponent {
   bool Showing() const;
   bool Enabled() const { return enabled_; }
   virtual void SetEnabled(bool e);
+  // Enabled, and so is every parent: only then does the control take mouse input.
+  bool EnabledWithParents() const;
 
   String Hint() const { return hint_; }
   void SetHint(const String &h);

@@ -207,6 +207,15 @@ namespace w9x::gdi {
 int DisplayBits();
 // Overrides the machine's setting for this process (0: back to the machine's).
 void SetDisplayBitsOverride(int bits);
+// The screen's size in pixels: the real screen's while the window system reports one
+// (SetDisplaySizeOverride), else the machine's setting, which headless runs keep.
+struct DisplaySize {
+  int width = 800;
+  int height = 600;
+};
+DisplaySize ScreenSize();
+// The window system's screen size for this process (0, 0: back to the machine's setting).
+void SetDisplaySizeOverride(int width, int height);
 
 // What a window shows now: width x height pixels 0xAARRGGBB (alpha 0xFF), top row first,
 // palette indexes resolved through the current system palette. False when the window has
