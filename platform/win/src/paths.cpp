@@ -11,6 +11,7 @@
 #include <cstring>
 #include <mutex>
 #include <set>
+#include <unordered_map>
 
 #include "machine_internal.h"
 #include "win/fileapi.h"
@@ -223,8 +224,45 @@ bool Bears(const HostPath &h) {
   return true;
 }
 
+namespace {
+
+// Resolutions of existing plain files reached by exact names and no links: the same
+// spelling resolves the same way while the drives are unchanged and the host path
+// still names that very file (an exact name always wins the lookup).
+struct Resolved {
+  std::shared_ptr<const DriveMap> map;
+  dev_t dev = 0;
+  ino_t ino = 0;
+  HostPath path;
+};
+std::mutex g_resolvedMutex;
+std::unordered_map<std::string, Resolved> g_resolved;
+
+std::string ResolvedKey(const WinPath &p) {
+  std::string key(1, p.drive);
+  for (const auto &part : p.parts) key.append(1, '\\').append(part);
+  return key;
+}
+
+}  // namespace
+
 bool ResolveHost(const WinPath &p, HostPath &out, DWORD &err) {
   auto map = CurrentDriveMap();
+  const std::string key = ResolvedKey(p);
+  {
+    std::lock_guard lock(g_resolvedMutex);
+    auto it = g_resolved.find(key);
+    if (it != g_resolved.end()) {
+      struct stat st {};
+      if (it->second.map == map && ::lstat(it->second.path.host.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+          st.st_dev == it->second.dev && st.st_ino == it->second.ino) {
+        out = it->second.path;
+        return true;
+      }
+      g_resolved.erase(it);
+    }
+  }
+  bool plain = !p.parts.empty();  // every name found as spelled, no link on the way
   auto rootIt = map->roots.find(p.drive);
   if (rootIt == map->roots.end()) {
     err = ERROR_PATH_NOT_FOUND;
@@ -261,6 +299,7 @@ bool ResolveHost(const WinPath &p, HostPath &out, DWORD &err) {
     if (::lstat((h.real / name).c_str(), &st) == 0) {
       found = name;
     } else {
+      plain = false;
       found = FindNoCase(h.real, name);
       if (found.empty() && name.find('~') != std::string::npos) found = LongNameOfAlias(h.real, name);
       if (!found.empty() && ::lstat((h.real / found).c_str(), &st) != 0) found.clear();
@@ -283,6 +322,7 @@ bool ResolveHost(const WinPath &p, HostPath &out, DWORD &err) {
     h.longParts.push_back(found);
     h.realEntry = folderReal / found;
     if (S_ISLNK(st.st_mode)) {
+      plain = false;
       // A link may point anywhere on the host, or nowhere yet: what it reaches,
       // existing or not, must lie on the drives.
       fs::path target;
@@ -310,6 +350,12 @@ bool ResolveHost(const WinPath &p, HostPath &out, DWORD &err) {
   if (!Reachable(*map, h.real) || !Reachable(*map, h.realEntry)) {
     err = ERROR_ACCESS_DENIED;
     return false;
+  }
+  struct stat st {};
+  if (plain && h.exists && ::lstat(h.host.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
+    std::lock_guard lock(g_resolvedMutex);
+    if (g_resolved.size() >= 1024) g_resolved.clear();
+    g_resolved[key] = Resolved{map, st.st_dev, st.st_ino, h};
   }
   out = std::move(h);
   return true;

@@ -206,3 +206,23 @@ TEST_F(LinkTest, ProfileWritesReachTheLinkTarget) {
 }
 
 }  // namespace
+
+namespace {
+
+// A path resolved once is resolved again when a folder on the way became a link.
+TEST_F(LinkTest, AKnownPathIsCheckedAgainWhenItsFolderTurnsIntoALink) {
+  Put("a/f.txt", "inside");
+  std::ofstream(outside_ / "f.txt") << "outside";
+  ASSERT_EQ(w9x::ToHost("C:\\a\\f.txt", true), c_ / "a" / "f.txt");
+  fs::rename(c_ / "a", c_ / "b");
+  fs::create_symlink(outside_, c_ / "a");
+  SetLastError(0);
+  EXPECT_FALSE(w9x::ToHost("C:\\a\\f.txt", true).has_value());
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
+  char buf[16];
+  GetPrivateProfileStringA("S", "k", "", buf, sizeof buf, "C:\\a\\f.txt");
+  EXPECT_FALSE(WritePrivateProfileStringA("S", "k", "v", "C:\\a\\f.txt"));
+  EXPECT_EQ(Slurp(outside_ / "f.txt"), "outside");
+}
+
+}  // namespace
