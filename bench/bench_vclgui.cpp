@@ -67,7 +67,7 @@ void BM_ListBoxAdd1000(benchmark::State &state) {
 }
 BENCHMARK(BM_ListBoxAdd1000)->Unit(benchmark::kMillisecond);
 
-// 100 idle passes with Done left false: the loop paces them at about one per millisecond.
+// 100 idle passes with Done left false: the loop paces them at about one per 10 milliseconds.
 void BM_IdleLoop100Passes(benchmark::State &state) {
   Machine();
   Vcl::EnsureQt();

@@ -1,6 +1,7 @@
 #include "Paint_p.h"
 #include "packs/Vr.h"
 
+#include <QImage>
 #include <QWidget>
 
 using namespace packs::detail;
@@ -10,7 +11,11 @@ using namespace packs::detail;
 TVrBlotter::TVrBlotter(TComponent *AOwner) : TCustomControl(AOwner) {
   SetColor(clBlack);
   SetBounds(Left(), Top(), 126, 85);
-  if (Widget()) Widget()->setAutoFillBackground(false);
+  // It paints every pixel itself, so nothing beneath it is painted first.
+  if (Widget()) {
+    Widget()->setAutoFillBackground(false);
+    Widget()->setAttribute(Qt::WA_OpaquePaintEvent);
+  }
 }
 
 void TVrBlotter::SetPalette(const TVrPalette &p) {
@@ -29,11 +34,21 @@ void TVrBlotter::Paint() {
   QPainter &p = *pp;
   QRect r(0, 0, Width(), Height());
   p.fillRect(r, Q(Color()));
-  // A faint dot grid, as the glass of an LED display shows.
+  // A faint dot grid, as the glass of an LED display shows: one tiled fill, so that a repaint
+  // of a small part (an LED label on the panel) costs only that part.
   QColor dots = Q(palette_.Low);
   dots.setAlpha(90);
-  for (int y = borderWidth_ + 2; y < r.height() - borderWidth_; y += 3)
-    for (int x = borderWidth_ + 2; x < r.width() - borderWidth_; x += 3) p.fillRect(x, y, 1, 1, dots);
+  QImage tile(3, 3, QImage::Format_ARGB32_Premultiplied);
+  tile.fill(Qt::transparent);
+  tile.setPixelColor(0, 0, dots);
+  const int from = borderWidth_ + 2;
+  const QRect grid(QPoint(from, from), QPoint(r.width() - borderWidth_ - 1, r.height() - borderWidth_ - 1));
+  if (grid.isValid()) {
+    const QPointF origin = p.brushOrigin();
+    p.setBrushOrigin(from, from);
+    p.fillRect(grid, QBrush(tile));
+    p.setBrushOrigin(origin);
+  }
   QColor low = Q(palette_.Low), high = Q(palette_.High);
   QRect f = r;
   for (int i = 0; i < borderWidth_; ++i) {

@@ -191,6 +191,9 @@ bool Guard(const std::function<void()> &handler) {
 }  // namespace Vcl
 
 namespace {
+// The longest wait of the message loop between two idle passes whose handler asked to run again.
+constexpr int kIdlePaceMs = 20;
+
 // Application and Screen exist from the start, as in the class library.
 struct AutoInit {
   AutoInit() { Vcl::InitApplication(); }
@@ -732,18 +735,27 @@ bool TApplication::RunIdlePass() {
 void TApplication::HandleMessage() {
   ProcessMessages();
   if (terminated_) return;
-  bool done = RunIdlePass();
-  if (terminated_) return;
-  if (!done) {
-    // The idle handler wants to run again: wait for events, but no longer than a
-    // millisecond, so it runs about once per millisecond at most.
+  // An idle handler that asked to run again runs once per idle pace, however many events
+  // (its own repaints among them) wake the loop meanwhile. Windows would call it in a busy
+  // loop; the pace keeps a display that follows something smooth while the loop itself
+  // costs next to nothing.
+  const auto pace = std::chrono::milliseconds(kIdlePaceMs);
+  auto since = std::chrono::steady_clock::now() - lastIdle_;
+  bool again = !idleDone_;
+  if (idleDone_ || since >= pace) {
+    again = !RunIdlePass();
+    if (terminated_) return;
+    since = std::chrono::steady_clock::duration::zero();
+  }
+  if (again) {
     if (!inbox_->pace) {
       inbox_->pace = std::make_unique<QTimer>();
       inbox_->pace->setSingleShot(true);
       inbox_->pace->setTimerType(Qt::PreciseTimer);
       QObject::connect(inbox_->pace.get(), &QTimer::timeout, inbox_->pace.get(), [] {});
     }
-    inbox_->pace->start(1);
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(pace - since);
+    inbox_->pace->start(static_cast<int>(std::max<std::chrono::milliseconds::rep>(1, left.count())));
   }
   QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents | QEventLoop::AllEvents);
   DrainInbox();

@@ -1,0 +1,152 @@
+// What the sound panel's idle handler costs: the whole process's CPU time (GUI thread, decoder
+// and sound output threads) over wall time, while the real message loop runs with the main
+// window shown, once while an MP3 plays and once after it has ended.
+#include <benchmark/benchmark.h>
+#include <sys/resource.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+
+#include "frontend/PLR.h"
+#include "frontend/Unit1.h"
+#include "vcl/Forms.h"
+#include "vcl/Testing.h"
+#include "w9x/setup.h"
+#include "w9x/testmachine.h"
+#include "win/windows.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double CpuSeconds() {
+  rusage u{};
+  getrusage(RUSAGE_SELF, &u);
+  auto secs = [](const timeval &t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; };
+  return secs(u.ru_utime) + secs(u.ru_stime);
+}
+
+// The installed program's windows with the decoder library of the installation loaded, the
+// start sound category shown.
+class Session {
+public:
+  Session() {
+    VclTest::ResetApplication();
+    VclTest::SetManualTimers(true);
+    machine_ = std::make_unique<w9x::TestMachine>();
+    mp3_ = std::string(w9x::setup::kInstallDir) + "\\SINE.MP3";
+    std::ifstream in(std::string(W9X_SOURCE_DIR) + "/platform/mpegdll/tests/data/sine1s.mp3", std::ios::binary);
+    machine_->WriteFile(mp3_, std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()));
+    // The library is found in the current folder, as a start from the installation folder finds it.
+    SetCurrentDirectoryA(w9x::setup::kInstallDir);
+    CreateTessivarForms();
+    VclTest::ActivateForm(Form1);
+    Main->Show();
+    Main->Speedbutton5->Click();
+  }
+  ~Session() {
+    VclTest::ResetApplication();
+    machine_.reset();
+  }
+  const std::string &Mp3() const { return mp3_; }
+  bool DecoderLoaded() const { return Main->MPEGPlayer1->LibHandle != nullptr; }
+
+  // Runs the message loop for a while; the CPU share of one core it took.
+  static double LoopShare(std::chrono::milliseconds span, long &passes) {
+    const double cpu0 = CpuSeconds();
+    const auto t0 = Clock::now();
+    while (Clock::now() - t0 < span) {
+      Application->HandleMessage();
+      ++passes;
+    }
+    const double wall = std::chrono::duration<double>(Clock::now() - t0).count();
+    return (CpuSeconds() - cpu0) / wall;
+  }
+
+private:
+  std::unique_ptr<w9x::TestMachine> machine_;
+  std::string mp3_;
+};
+
+void Report(benchmark::State &state, double share, long passes, double seconds) {
+  state.counters["cpu_percent_of_one_core"] = share * 100.0;
+  state.counters["loop_turns_per_second"] = double(passes) / seconds;
+}
+
+// An MP3 plays (each iteration starts the one-second file again) and the LED and bars follow it.
+void BM_SoundPanelWhileMp3Plays(benchmark::State &state) {
+  Session session;
+  if (!session.DecoderLoaded()) {
+    state.SkipWithError("the decoder library did not load");
+    return;
+  }
+  double shares = 0;
+  long passes = 0;
+  int runs = 0;
+  for (auto _ : state) {
+    Main->Play(session.Mp3());
+    shares += Session::LoopShare(std::chrono::milliseconds(900), passes);
+    ++runs;
+    state.PauseTiming();
+    Main->Stop1Click(nullptr);
+    state.ResumeTiming();
+  }
+  Report(state, shares / runs, passes, runs * 0.9);
+  state.counters["led_at_last_pass"] = std::stod("0" + Main->SoundPosition1->Caption());
+}
+BENCHMARK(BM_SoundPanelWhileMp3Plays)->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Nothing plays: the MP3 has ended, and the handler asks the decoder and the meters on every pass.
+void BM_SoundPanelIdleNothingPlaying(benchmark::State &state) {
+  Session session;
+  if (!session.DecoderLoaded()) {
+    state.SkipWithError("the decoder library did not load");
+    return;
+  }
+  Main->Play(session.Mp3());
+  long warm = 0;
+  Session::LoopShare(std::chrono::milliseconds(1300), warm);
+  double shares = 0;
+  long passes = 0;
+  int runs = 0;
+  for (auto _ : state) {
+    shares += Session::LoopShare(std::chrono::milliseconds(900), passes);
+    ++runs;
+  }
+  Report(state, shares / runs, passes, runs * 0.9);
+  state.counters["at_end"] = Main->MPEGPlayer1->GetCurrentPos() == Main->MPEGPlayer1->StreamLength;
+}
+BENCHMARK(BM_SoundPanelIdleNothingPlaying)->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The same loop with an idle handler that does nothing but ask to run again: what the message
+// loop's own pace costs, for comparison.
+void BM_MessageLoopWithAnEmptyIdleHandler(benchmark::State &state) {
+  Session session;
+  Application->OnIdle = [](TObject *, bool &Done) { Done = false; };
+  double shares = 0;
+  long passes = 0;
+  int runs = 0;
+  for (auto _ : state) {
+    shares += Session::LoopShare(std::chrono::milliseconds(900), passes);
+    ++runs;
+  }
+  Report(state, shares / runs, passes, runs * 0.9);
+}
+BENCHMARK(BM_MessageLoopWithAnEmptyIdleHandler)->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
+
+int main(int argc, char **argv) {
+  setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  // No sound card needed: the silent sink consumes the sound in real time.
+  setenv("W9X_AUDIO", "silent", 1);
+  Vcl::EnsureQt();
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
