@@ -405,6 +405,7 @@ void TMain::BindEvents() {
   BindSavingEvents();
   BindDialogEvents();
   BindCurrentEvents();
+  BindLifeEvents();
 }
 
 TListBox *TMain::Store(TCategory Category) const {

@@ -167,6 +167,12 @@ public:
   void volumeMouseMove(TObject *Sender, TShiftState Shift, int X, int Y);
   void volumeMouseUp(TObject *Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
 
+  // Main window life: closing, destruction, Exit.
+  void FormCloseQuery(TObject *Sender, bool &CanClose);
+  void FormClose(TObject *Sender, TCloseAction &Action);
+  void FormDestroy(TObject *Sender);
+  void ExitClick(TObject *Sender);
+
   // List editing.
   void MainListClick(TObject *Sender);
   void MainListKeyDown(TObject *Sender, Word &Key, TShiftState Shift);
@@ -234,6 +240,11 @@ private:
   void PlaceWallpaper(const std::string &Entry, TImage *Converted);
   void PlaceScreenSaver(const std::string &Entry);
   void PlaceIE5Skin(const std::string &Entry);
+
+  // Main window life helpers.
+  void BindLifeEvents();
+  // With unsaved list changes, asks whether to save them and saves on Yes; a failing save raises.
+  void AskToSaveChanges();
 
   // List editing.
   void BindEditingEvents();
