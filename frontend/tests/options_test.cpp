@@ -114,6 +114,16 @@ protected:
     return out;
   }
   std::string MainProgram() const { return InstallDir() + "Tessivar.exe"; }
+  // Two small skin bitmaps: a 40 x 30 background and a 20 x 10 button face.
+  void WriteSkins() const {
+    WriteFile("C:\\SKINS\\BACK.BMP", Bmp24(40, 30, [](int, int) { return Rgb{1, 2, 3}; }));
+    WriteFile("C:\\SKINS\\FACE.BMP", Bmp24(20, 10, [](int, int) { return Rgb{4, 5, 6}; }));
+  }
+  // A click on a skin picker whose file dialog answers with the file (empty: Cancel).
+  static void Pick(TLMD3DShapeLabelButton *picker, const std::string &file) {
+    VclTest::QueueFileDialogAnswer(file.empty() ? std::vector<String>{} : std::vector<String>{file});
+    VclTest::UserClick(picker);
+  }
 };
 
 TEST_F(OptionsTest, OptionsButtonDisablesTheMainWindowUntilTheDialogCloses) {
@@ -310,10 +320,8 @@ TEST_F(OptionsTest, ChosenSkinsTakeEffectAtOnceAndAtTheNextStart) {
   StartUp();
   OpenOptions();
   Page("Skins");
-  VclTest::QueueFileDialogAnswer({"C:\\SKINS\\BACK.BMP"});
-  VclTest::UserClick(Options1->imagebutton1);
-  VclTest::QueueFileDialogAnswer({"C:\\SKINS\\FACE.BMP"});
-  VclTest::UserClick(Options1->Imagebutton2);
+  Pick(Options1->imagebutton1, "C:\\SKINS\\BACK.BMP");
+  Pick(Options1->Imagebutton2, "C:\\SKINS\\FACE.BMP");
   ASSERT_EQ(VclTest::AskedFileDialogs().size(), 2u);
   EXPECT_EQ(VclTest::AskedFileDialogs()[0].Filter, "Bitmaps (*.bmp)|*.bmp");
   EXPECT_EQ(Options1->imagebutton1->FaceBitmap()->Width(), 420);
@@ -338,22 +346,17 @@ TEST_F(OptionsTest, ChosenSkinsTakeEffectAtOnceAndAtTheNextStart) {
 }
 
 TEST_F(OptionsTest, CancelLeavesThePickersChoice) {
-  WriteFile("C:\\SKINS\\BACK.BMP", Bmp24(40, 30, [](int, int) { return Rgb{1, 2, 3}; }));
-  WriteFile("C:\\SKINS\\FACE.BMP", Bmp24(20, 10, [](int, int) { return Rgb{4, 5, 6}; }));
+  WriteSkins();
   StartUp();
   OpenOptions();
   Page("Skins");
-  VclTest::QueueFileDialogAnswer({"C:\\SKINS\\BACK.BMP"});
-  VclTest::UserClick(Options1->imagebutton1);
+  Pick(Options1->imagebutton1, "C:\\SKINS\\BACK.BMP");
   // A Cancel in the other picker right after: it records nothing from the shared dialog.
-  VclTest::QueueFileDialogAnswer({});
-  VclTest::UserClick(Options1->Imagebutton2);
+  Pick(Options1->Imagebutton2, "");
   EXPECT_EQ(Options1->ButtonPath, "");
   EXPECT_EQ(Options1->Imagebutton2->FaceBitmap()->Width(), 73);
-  VclTest::QueueFileDialogAnswer({"C:\\SKINS\\FACE.BMP"});
-  VclTest::UserClick(Options1->Imagebutton2);
-  VclTest::QueueFileDialogAnswer({});
-  VclTest::UserClick(Options1->Imagebutton2);
+  Pick(Options1->Imagebutton2, "C:\\SKINS\\FACE.BMP");
+  Pick(Options1->Imagebutton2, "");
   EXPECT_EQ(Options1->ButtonPath, "C:\\SKINS\\FACE.BMP");
   EXPECT_EQ(Options1->Imagebutton2->FaceBitmap()->Width(), 20);
   EXPECT_EQ(Options1->BackgroundPath, "C:\\SKINS\\BACK.BMP");
@@ -365,11 +368,9 @@ TEST_F(OptionsTest, UnreadableSkinFileKeepsPreviewAndPath) {
   StartUp();
   OpenOptions();
   Page("Skins");
-  VclTest::QueueFileDialogAnswer({"C:\\SKINS\\BACK.BMP"});
-  VclTest::UserClick(Options1->imagebutton1);
+  Pick(Options1->imagebutton1, "C:\\SKINS\\BACK.BMP");
   VclTest::ClearAsked();
-  VclTest::QueueFileDialogAnswer({"C:\\SKINS\\BROKEN.BMP"});
-  VclTest::UserClick(Options1->imagebutton1);
+  Pick(Options1->imagebutton1, "C:\\SKINS\\BROKEN.BMP");
   ASSERT_EQ(VclTest::AskedBoxes().size(), 1u);
   EXPECT_EQ(VclTest::AskedBoxes()[0].Icon(), MB_ICONHAND);
   EXPECT_EQ(Options1->BackgroundPath, "C:\\SKINS\\BACK.BMP");
@@ -392,8 +393,7 @@ TEST_F(OptionsTest, ApplyWithoutChoosingStoresEmptyPathsAndKeepsTheSkinInUse) {
 }
 
 TEST_F(OptionsTest, EitherBuiltInButtonRestoresBothSkinsNowAndAtTheNextStart) {
-  WriteFile("C:\\SKINS\\BACK.BMP", Bmp24(40, 30, [](int, int) { return Rgb{1, 2, 3}; }));
-  WriteFile("C:\\SKINS\\FACE.BMP", Bmp24(20, 10, [](int, int) { return Rgb{4, 5, 6}; }));
+  WriteSkins();
   for (bool second : {false, true}) {
     SCOPED_TRACE(second ? "imaged2" : "imaged1");
     if (Main)
@@ -401,10 +401,8 @@ TEST_F(OptionsTest, EitherBuiltInButtonRestoresBothSkinsNowAndAtTheNextStart) {
     StartUp();
     OpenOptions();
     Page("Skins");
-    VclTest::QueueFileDialogAnswer({"C:\\SKINS\\BACK.BMP"});
-    VclTest::UserClick(Options1->imagebutton1);
-    VclTest::QueueFileDialogAnswer({"C:\\SKINS\\FACE.BMP"});
-    VclTest::UserClick(Options1->Imagebutton2);
+    Pick(Options1->imagebutton1, "C:\\SKINS\\BACK.BMP");
+    Pick(Options1->Imagebutton2, "C:\\SKINS\\FACE.BMP");
     VclTest::UserClick(Options1->LMD3DShapeLabelButton1);
     ASSERT_EQ(Main->Back1->FillBitmap()->Width(), 40);
     ASSERT_EQ(Main->Speedbutton1->FaceBitmap()->Width(), 20);
@@ -422,13 +420,12 @@ TEST_F(OptionsTest, EitherBuiltInButtonRestoresBothSkinsNowAndAtTheNextStart) {
   }
 }
 
-TEST_F(OptionsTest, PickedFileThatIsNoBitmapGivesAnEmptyPreview) {
+TEST_F(OptionsTest, PickedFileThatIsNoBitmapIsRefusedAndEmptyPreviewsApply) {
   WriteFile("C:\\SKINS\\BACK.JPG", Jpeg(50, 40, [](int, int) { return Rgb{200, 100, 50}; }));
   StartUp();
   OpenOptions();
   Page("Skins");
-  VclTest::QueueFileDialogAnswer({"C:\\SKINS\\BACK.JPG"});
-  VclTest::UserClick(Options1->imagebutton1);
+  Pick(Options1->imagebutton1, "C:\\SKINS\\BACK.JPG");
   // A JPEG read as a bitmap fails: nothing is taken.
   EXPECT_EQ(Options1->BackgroundPath, "");
   ASSERT_EQ(VclTest::AskedBoxes().size(), 1u);
