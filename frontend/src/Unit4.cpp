@@ -1,4 +1,4 @@
-// The About box's make-up.
+// The About box: make-up, scrolling credits, the key sequence and giving the main window back.
 #include "frontend/Unit4.h"
 
 #include "frontend/PLR.h"

@@ -1,4 +1,4 @@
-// The options dialog's make-up.
+// The options dialog: its make-up and what each page shows and stores.
 #include "frontend/options.h"
 #include "frontend/MakeUp.h"
 

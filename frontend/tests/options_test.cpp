@@ -281,9 +281,16 @@ TEST_F(OptionsTest, GeneralApplyStoresThePreviewSwitch) {
   EXPECT_EQ(Profile(ConfigIni(), "General", "Showpreview"), "");  // only Apply stores
   VclTest::UserClick(Options1->Apply1);
   EXPECT_EQ(Profile(ConfigIni(), "General", "Showpreview"), "false");
+  // The next preview stays empty.
+  WriteFile("C:\\SKINS\\PIC.BMP", Bmp24(8, 8, [](int, int) { return Rgb{9, 9, 9}; }));
+  Main->View("C:\\SKINS\\PIC.BMP");
+  EXPECT_FALSE(Main->Image1->Visible());
   VclTest::UserClick(Options1->showpreview);
   VclTest::UserClick(Options1->Apply1);
   EXPECT_EQ(Profile(ConfigIni(), "General", "Showpreview"), "true");
+  Main->View("C:\\SKINS\\PIC.BMP");
+  EXPECT_TRUE(Main->Image1->Visible());
+  EXPECT_EQ(Main->Image1->Picture()->Width(), 8);
 }
 
 TEST_F(OptionsTest, GeneralApplyThatCannotWriteShowsTheProfileError) {
