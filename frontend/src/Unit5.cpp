@@ -32,6 +32,7 @@ TForm5::TForm5(TComponent *Owner) : TForm(Owner) {
   Timer1->SetInterval(100);
   Timer1->SetEnabled(false);
 
+  BindEvents();
   DoCreate();
 }
 

@@ -82,5 +82,6 @@ TForm6::TForm6(TComponent *Owner) : TForm(Owner) {
   Label6->SetAutoSize(false);
   Label6->SetCaption("Animation will work only if the system is on 8bit(256) color");
 
+  BindEvents();
   DoCreate();
 }

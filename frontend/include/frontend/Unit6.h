@@ -33,6 +33,26 @@ public:
   std::string ThemeWallValue;
   std::string ThemeDir;
   std::string ThemeWallRest;
+
+  void FormActivate(TObject *Sender);
+  void FormClose(TObject *Sender, TCloseAction &Action);
+  void SpeedButton3Click(TObject *Sender);
+  void speedbuttonClick(TObject *Sender);
+  void LMD3DShapeLabelButton3Click(TObject *Sender);
+  void Speedbutton4Click(TObject *Sender);
+  void Image1MouseDown(TObject *Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
+  void Image1MouseMove(TObject *Sender, TShiftState Shift, int X, int Y);
+  void Image1MouseUp(TObject *Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
+  void CheckBox1Click(TObject *Sender);
+  void CheckBox2Click(TObject *Sender);
+  void CheckBox3Click(TObject *Sender);
+  void BlackRadioClick(TObject *Sender);
+  void WhiteRadioClick(TObject *Sender);
+
+private:
+  void BindEvents();
+  // Moves the index by Step (wrapping as the buttons do) and shows that entry of the main list.
+  void StepTo(int Step);
 };
 
 extern TForm6 *Form6;

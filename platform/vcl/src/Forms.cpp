@@ -17,6 +17,7 @@
 #include <string>
 #include <tuple>
 #include <filesystem>
+#include <map>
 #include <set>
 #include <unistd.h>
 
@@ -214,8 +215,40 @@ TCustomForm::TCustomForm(TComponent *AOwner) : TWinControl(AOwner), canvas_(std:
   if (Screen) Screen->forms_.push_back(this);
 }
 
+namespace {
+
+// The form being painted: its own blits do not ask for another paint.
+HWND g_paintingWindow = nullptr;
+
+std::map<HWND, TCustomForm *> &GdiForms() {
+  static std::map<HWND, TCustomForm *> forms;
+  return forms;
+}
+
+void ListenToGdiFrames(HWND hwnd, TCustomForm *form) {
+  static bool listening = false;
+  if (!listening) {
+    listening = true;
+    w9x::gdi::SetFrameListener([](HWND h) {
+      if (h == g_paintingWindow) return;
+      auto it = GdiForms().find(h);
+      if (it != GdiForms().end()) it->second->GdiFrameChanged();
+    });
+  }
+  if (form)
+    GdiForms()[hwnd] = form;
+  else
+    GdiForms().erase(hwnd);
+}
+
+}  // namespace
+
 TCustomForm::~TCustomForm() {
   PendingRelease().erase(this);
+  if (HandleAllocated()) {
+    ListenToGdiFrames(handle_, nullptr);
+    w9x::gdi::ForgetWindow(handle_);
+  }
   if (Screen) {
     auto &v = Screen->forms_;
     v.erase(std::remove(v.begin(), v.end(), this), v.end());
@@ -371,6 +404,7 @@ void TCustomForm::CreateHandle() {
   if (params_.Style & WS_MINIMIZE) windowState_ = wsMinimized;
   handle_ = w9x::RegisterTopLevelWindow(params_.WinClassName.empty() ? ClassName() : params_.WinClassName,
                                         params_.Caption, nullptr);
+  if (handle_) ListenToGdiFrames(handle_, this);
   ApplyWindowFlags();
 }
 
@@ -440,6 +474,8 @@ void TCustomForm::SetVisible(bool v) {
       if (OnShow) OnShow(this);
     });
     if (!visible_) return;  // OnShow hid it again
+    // A maximized window covers the screen whatever the window system does with the hint.
+    if (windowState_ == wsMaximized && Screen) SetBounds(0, 0, Screen->Width(), Screen->Height());
     Realign();
     if (w) {
       if (windowState_ == wsMaximized)
@@ -563,15 +599,31 @@ bool TCustomForm::KeyDown(Word &Key, TShiftState Shift) { return TWinControl::Ke
 bool TCustomForm::KeyUp(Word &Key, TShiftState Shift) { return TWinControl::KeyUp(Key, Shift); }
 bool TCustomForm::KeyPress(char &Key) { return TWinControl::KeyPress(Key); }
 
+void TCustomForm::GdiFrameChanged() {
+  if (!Widget()) return;
+  frameOnly_ = true;
+  Widget()->update();
+}
+
 void TCustomForm::PaintForm() {
   QWidget *w = Widget();
   if (!w) return;
+  bool frameOnly = frameOnly_;
+  frameOnly_ = false;
   canvas_->Font()->Assign(Font());
   canvas_->Brush()->SetColor(Color());
   canvas_->Attach(w);
-  Vcl::Guard([&] {
-    if (OnPaint) OnPaint(this);
-  });
+  HWND self = HandleAllocated() ? handle_ : nullptr;
+  if (frameOnly) {
+    canvas_->FillRect(Rect(0, 0, ClientWidth(), ClientHeight()));
+  } else {
+    g_paintingWindow = self;
+    Vcl::Guard([&] {
+      if (OnPaint) OnPaint(this);
+    });
+    g_paintingWindow = nullptr;
+  }
+  if (self) DrawWindowFrame(canvas_.get(), self);
   canvas_->Detach();
 }
 

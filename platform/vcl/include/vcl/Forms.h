@@ -182,8 +182,10 @@ class TCustomForm : public TWinControl {
   bool KeyDown(Word &Key, TShiftState Shift) override;
   bool KeyUp(Word &Key, TShiftState Shift) override;
   bool KeyPress(char &Key) override;
-  // Paints the form: the background, then OnPaint with Canvas on the window.
+  // Paints the form: the background, then OnPaint with Canvas on the window, then what GDI
+  // calls drew into the window. A change of only that (a palette animation) repaints it alone.
   void PaintForm();
+  void GdiFrameChanged();
   void WidgetMoved(int x, int y) override;
 
  protected:
@@ -221,6 +223,7 @@ class TCustomForm : public TWinControl {
   TWinControl *activeControl_ = nullptr;
   std::unique_ptr<TCanvas> canvas_;
   TCreateParams params_;
+  bool frameOnly_ = false;
 };
 
 class TForm : public TCustomForm {
