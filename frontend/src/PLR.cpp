@@ -246,6 +246,8 @@ void TMain::BuildControls() {
   Label13->SetVisible(false);
   SoundPosition1 = Make<TLabel>(this, this, "SoundPosition1", 150, 450, 60, 14);
   SoundPosition1->SetVisible(false);
+  // It only holds the play position's digits, changed on every idle pass: no measuring of them.
+  SoundPosition1->SetAutoSize(false);
   ListBox9 = Make<TListBox>(this, this, "ListBox9", 220, 450, 40, 40);
   ListBox9->SetVisible(false);
   ListBox10 = Make<TListBox>(this, this, "ListBox10", 270, 450, 40, 40);

@@ -388,6 +388,8 @@ int TListItems::IndexOf(const TListItem *item) const {
 
 TListView::TListView(TComponent *AOwner) : TWinControl(AOwner) {
   tree_ = new QTreeWidget();
+  // Rows of one height, as a list view's are: a changed cell measures no other row.
+  tree_->setUniformRowHeights(true);
   tree_->setRootIsDecorated(false);
   tree_->setColumnCount(1);
   tree_->setHeaderHidden(true);
