@@ -408,6 +408,7 @@ void TMain::BindEvents() {
   BindDialogEvents();
   BindCurrentEvents();
   BindLifeEvents();
+  BindAddingEvents();
 }
 
 TListBox *TMain::Store(TCategory Category) const {

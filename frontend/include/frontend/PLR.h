@@ -217,6 +217,17 @@ public:
   void ScreensaverClick(TObject *Sender);
   void RestorClick(TObject *Sender);
 
+  // Adding and finding files.
+  void AddFiles1Click(TObject *Sender);
+  void DelSamefile(TListBox *List);
+  void DropFileTarget1Drop(TObject *Sender, TShiftState ShiftState, TPoint APoint, int &Effect);
+  void dropfile(TListBox *List, const std::string &Mode);
+  void FindandaddClick(TObject *Sender);
+  void ClosefindaddClick(TObject *Sender);
+  void FindNowClick(TObject *Sender);
+  void JOVMenuItem6Click(TObject *Sender);
+  void JOVMenuItem8Click(TObject *Sender);
+
 private:
   void BuildControls();
   void BuildCurrentPanel();
@@ -271,9 +282,23 @@ private:
   // Any button but the left one opens the picture in the viewer; true when it was such a button.
   bool OpenedInViewer(TImage *Picture, TMouseButton Button);
   void RandomizeLogo(TImage *Picture, TListBox *Store, const std::string &Target, TMouseButton Button);
+
+  // Adding and finding files.
+  friend void SearchFiles(const std::string &Pattern, bool Subfolders);
+  void BindAddingEvents();
+  // The browsed folder as the prefix of a file name or mask.
+  std::string BrowsedPrefix() const;
+  void EndSearchBar();
+  TTimer *searchBarTimer_ = nullptr;
+  int searchDepth_ = 0;
+  DWORD searchAnswered_ = 0;
+  int searchFolders_ = 0;
 };
 
 // One call of SystemParametersInfoA that records the wallpaper; never raises.
 void SetDesktopWallpaper(const std::string &Path);
+
+// Adds the files matching Pattern (folder and mask) to the main list, then those of the sub-folders.
+void SearchFiles(const std::string &Pattern, bool Subfolders);
 
 extern TMain *Main;

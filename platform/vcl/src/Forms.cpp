@@ -774,6 +774,12 @@ void TApplication::ProcessMessages() {
   DrainInbox();
 }
 
+void TApplication::ProcessMessagesExceptInput() {
+  Vcl::EnsureQt();
+  // Messages posted by other programs (WM_CLOSE, WM_QUIT) wait in the inbox as well.
+  QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents | QEventLoop::ExcludeSocketNotifiers);
+}
+
 bool TApplication::RunIdlePass() {
   bool done = true;
   lastIdle_ = std::chrono::steady_clock::now();

@@ -137,6 +137,21 @@ TEST_F(AppTest, CloseAsksCloseQueryThenActsOnTheCloseAction) {
   EXPECT_EQ(Screen->FormCount(), 1);
 }
 
+TEST_F(AppTest, ProcessingAllButInputLeavesCloseRequestsWaiting) {
+  TForm *main = nullptr;
+  Application->CreateForm(main);
+  main->Show();
+  bool delivered = false;
+  QObject receiver;
+  QMetaObject::invokeMethod(&receiver, [&] { delivered = true; }, Qt::QueuedConnection);
+  PostMessageA(main->Handle(), WM_CLOSE, 0, 0);
+  Application->ProcessMessagesExceptInput();
+  EXPECT_TRUE(delivered);  // what is not input goes on
+  EXPECT_FALSE(Application->Terminated());
+  Application->ProcessMessages();
+  EXPECT_TRUE(Application->Terminated());
+}
+
 TEST_F(AppTest, ClosingTheMainFormTerminates) {
   TForm *main = nullptr;
   Application->CreateForm(main);

@@ -289,6 +289,10 @@ class TApplication : public TComponent {
   bool Terminated() const { return terminated_; }
   // Handles every waiting event, then returns.
   void ProcessMessages();
+  // Handles every waiting event except the user's input (mouse, keys, requests to close a
+  // window) and messages posted by other programs, which wait for the next full pass: a long operation calls it to keep its
+  // windows painted and answering without taking input in the middle of its work.
+  void ProcessMessagesExceptInput();
   // Waits for the next event (or until the idle handler asks to run again).
   void HandleMessage();
   // One idle pass as the loop runs it when nothing is waiting: runs OnIdle, returns Done.
