@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <memory>
 #include <string>
@@ -56,12 +57,12 @@ public:
   bool DecoderLoaded() const { return Main->MPEGPlayer1->LibHandle != nullptr; }
 
   // Runs the message loop for a while; the CPU share of one core it took.
-  static double LoopShare(std::chrono::milliseconds span, long &passes) {
+  static double LoopShare(std::chrono::milliseconds span, long &turns) {
     const double cpu0 = CpuSeconds();
     const auto t0 = Clock::now();
     while (Clock::now() - t0 < span) {
       Application->HandleMessage();
-      ++passes;
+      ++turns;
     }
     const double wall = std::chrono::duration<double>(Clock::now() - t0).count();
     return (CpuSeconds() - cpu0) / wall;
@@ -72,9 +73,27 @@ private:
   std::string mp3_;
 };
 
-void Report(benchmark::State &state, double share, long passes, double seconds) {
-  state.counters["cpu_percent_of_one_core"] = share * 100.0;
-  state.counters["loop_turns_per_second"] = double(passes) / seconds;
+// Each iteration runs the loop for 900 ms (after `before`, and `after` untimed); the counters give
+// the mean CPU share and how often the loop turned.
+void MeasureLoop(benchmark::State &state, const std::function<void()> &before = {},
+                 const std::function<void()> &after = {}) {
+  constexpr auto span = std::chrono::milliseconds(900);
+  double shares = 0;
+  long turns = 0;
+  int runs = 0;
+  for (auto _ : state) {
+    if (before)
+      before();
+    shares += Session::LoopShare(span, turns);
+    ++runs;
+    if (after) {
+      state.PauseTiming();
+      after();
+      state.ResumeTiming();
+    }
+  }
+  state.counters["cpu_percent_of_one_core"] = shares / runs * 100.0;
+  state.counters["loop_turns_per_second"] = double(turns) / (runs * std::chrono::duration<double>(span).count());
 }
 
 // An MP3 plays (each iteration starts the one-second file again) and the LED and bars follow it.
@@ -84,18 +103,7 @@ void BM_SoundPanelWhileMp3Plays(benchmark::State &state) {
     state.SkipWithError("the decoder library did not load");
     return;
   }
-  double shares = 0;
-  long passes = 0;
-  int runs = 0;
-  for (auto _ : state) {
-    Main->Play(session.Mp3());
-    shares += Session::LoopShare(std::chrono::milliseconds(900), passes);
-    ++runs;
-    state.PauseTiming();
-    Main->Stop1Click(nullptr);
-    state.ResumeTiming();
-  }
-  Report(state, shares / runs, passes, runs * 0.9);
+  MeasureLoop(state, [&] { Main->Play(session.Mp3()); }, [] { Main->Stop1Click(nullptr); });
   state.counters["led_at_last_pass"] = std::stod("0" + Main->SoundPosition1->Caption());
 }
 BENCHMARK(BM_SoundPanelWhileMp3Plays)->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -110,14 +118,7 @@ void BM_SoundPanelIdleNothingPlaying(benchmark::State &state) {
   Main->Play(session.Mp3());
   long warm = 0;
   Session::LoopShare(std::chrono::milliseconds(1300), warm);
-  double shares = 0;
-  long passes = 0;
-  int runs = 0;
-  for (auto _ : state) {
-    shares += Session::LoopShare(std::chrono::milliseconds(900), passes);
-    ++runs;
-  }
-  Report(state, shares / runs, passes, runs * 0.9);
+  MeasureLoop(state);
   state.counters["at_end"] = Main->MPEGPlayer1->GetCurrentPos() == Main->MPEGPlayer1->StreamLength;
 }
 BENCHMARK(BM_SoundPanelIdleNothingPlaying)->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -127,14 +128,7 @@ BENCHMARK(BM_SoundPanelIdleNothingPlaying)->Iterations(5)->Unit(benchmark::kMill
 void BM_MessageLoopWithAnEmptyIdleHandler(benchmark::State &state) {
   Session session;
   Application->OnIdle = [](TObject *, bool &Done) { Done = false; };
-  double shares = 0;
-  long passes = 0;
-  int runs = 0;
-  for (auto _ : state) {
-    shares += Session::LoopShare(std::chrono::milliseconds(900), passes);
-    ++runs;
-  }
-  Report(state, shares / runs, passes, runs * 0.9);
+  MeasureLoop(state);
 }
 BENCHMARK(BM_MessageLoopWithAnEmptyIdleHandler)->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();
 
