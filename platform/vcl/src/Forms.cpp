@@ -767,6 +767,18 @@ void TApplication::Terminate() {
   WakeUp();
 }
 
+void TApplication::Initialize() {
+  std::optional<std::string> problem;
+  for (HKEY root : {HKEY_LOCAL_MACHINE, HKEY_CURRENT_USER})
+    if (!problem) problem = w9x::RegHiveProblem(root);
+  if (!problem) return;
+  const String text = "The registry of this machine cannot be read: " + *problem +
+                      ". Mend the file or set the machine up again.";
+  std::fprintf(stderr, "%s: %s\n", Title().c_str(), text.c_str());
+  MessageBox(text, Title(), MB_OK | MB_ICONERROR);
+  Terminate();
+}
+
 void TApplication::ProcessMessages() {
   Vcl::EnsureQt();
   WatchInbox();

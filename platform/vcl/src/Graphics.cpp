@@ -35,7 +35,13 @@ using vcl::detail::DibState;
 
 void TGraphic::LoadFromFile(const String &fileName) {
   TFileStream stream(fileName, fmOpenRead | fmShareDenyWrite);
-  LoadFromStream(&stream);
+  try {
+    LoadFromStream(&stream);
+  } catch (EInvalidGraphic &e) {
+    // A refusal names the file it is about.
+    e.SetMessage(e.Message() + " (" + fileName + ")");
+    throw;
+  }
 }
 
 void TGraphic::SaveToFile(const String &fileName) {

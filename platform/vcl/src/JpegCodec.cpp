@@ -25,9 +25,18 @@ struct ErrorMgr {
   int code;
 };
 
+// The library's own words for the last failure of this thread, for the error's message.
+thread_local char t_reason[JMSG_LENGTH_MAX];
+
+void KeepReason(j_common_ptr cinfo) {
+  t_reason[0] = 0;
+  (*cinfo->err->format_message)(cinfo, t_reason);
+}
+
 void OnErrorExit(j_common_ptr cinfo) {
   auto *err = reinterpret_cast<ErrorMgr *>(cinfo->err);
   err->code = cinfo->err->msg_code;
+  KeepReason(cinfo);
   longjmp(err->jump, 1);
 }
 
@@ -44,6 +53,7 @@ void OnEmitMessage(j_common_ptr cinfo, int level) {
     case JWRN_BOGUS_PROGRESSION: {
       auto *err = reinterpret_cast<ErrorMgr *>(cinfo->err);
       err->code = code;
+      KeepReason(cinfo);
       longjmp(err->jump, 1);
     }
     default:
@@ -63,6 +73,8 @@ void Install(ErrorMgr &err) {
 
 [[noreturn]] void Raise(int code) {
   std::string msg = "JPEG error #" + std::to_string(code);
+  if (t_reason[0]) msg += std::string(": ") + t_reason;
+  t_reason[0] = 0;
   throw JpegError(code, msg.c_str());
 }
 

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
+
+#include <fstream>
 #include <unistd.h>
 
 #include <QApplication>
@@ -430,6 +432,26 @@ TEST_F(AppTest, MessageBoxGoesThroughTheQueue) {
   EXPECT_EQ(Application->MessageBox("x", "y", MB_OKCANCEL | MB_DEFBUTTON2), IDCANCEL);
   ASSERT_EQ(VclTest::AskedBoxes().size(), 3u);
   EXPECT_EQ(VclTest::AskedBoxes()[0].Icon(), MB_ICONQUESTION);
+}
+
+}  // namespace
+
+namespace {
+
+// A hive cut in the middle: the program says which file and line and does not start.
+TEST_F(AppTest, InitializeRefusesAMachineWhoseRegistryDoesNotParse) {
+  Application->Initialize();
+  EXPECT_FALSE(Application->Terminated());
+  EXPECT_TRUE(VclTest::AskedBoxes().empty());
+  const std::filesystem::path hive = root_ / "registry" / "HKEY_LOCAL_MACHINE.reg";
+  std::ofstream(hive, std::ios::binary | std::ios::trunc)
+      << "REGEDIT4\r\n\r\n[HKEY_LOCAL_MACHINE\\software\\Kestrove]\r\n\"Kestrove Vendrasil\"=\"C:\\\\Prog";
+  Application->Initialize();
+  EXPECT_TRUE(Application->Terminated());
+  ASSERT_EQ(VclTest::AskedBoxes().size(), 1u);
+  const auto &box = VclTest::AskedBoxes()[0];
+  EXPECT_NE(box.Text.find(hive.string() + ":4:"), std::string::npos) << box.Text;
+  EXPECT_EQ(box.Icon(), MB_ICONHAND);
 }
 
 }  // namespace

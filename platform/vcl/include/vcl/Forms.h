@@ -269,7 +269,9 @@ class TApplication : public TComponent {
   String ExeName() const;
   HWND Handle();
 
-  void Initialize() {}
+  // Refuses to start (an error box naming the file and line, then Terminate) on a machine
+  // whose registry does not parse: the program would read nothing and mislead the user.
+  void Initialize();
   // Makes a form owned by the application; the first one becomes the main form.
   template <class F>
   void CreateForm(F *&reference) {
