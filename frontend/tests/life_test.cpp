@@ -5,11 +5,11 @@
 
 #include "frontend/PLR.h"
 #include "frontend/Unit1.h"
+#include "support/Processes.h"
 #include "support/TessivarFixture.h"
 #include "vcl/Forms.h"
 #include "vcl/IniFiles.h"
 #include "vcl/Testing.h"
-#include "win/process.h"
 #include "win/windows.h"
 
 namespace {
@@ -147,19 +147,8 @@ protected:
     machine_->InstallProgram(w9x::TestMachine::TestProgram(), winPath);
     const DWORD pid = machine_->StartReady("\"" + winPath + "\" /p123");
     EXPECT_NE(pid, 0u) << winPath;
-    started_.push_back(pid);
     return pid;
   }
-  static bool Alive(DWORD pid) {
-    for (const auto &p : w9x::MachineProcesses())
-      if (p.pid == pid)
-        return true;
-    return false;
-  }
-  static bool GoneSoon(DWORD pid) {
-    return w9x::TestMachine::WaitUntil([&] { return !Alive(pid); });
-  }
-  std::vector<DWORD> started_;
 };
 
 TEST_F(PreviewEndTest, DestructionEndsTheListPreviewAndTheInstalledSaverOnly) {
@@ -167,11 +156,13 @@ TEST_F(PreviewEndTest, DestructionEndsTheListPreviewAndTheInstalledSaverOnly) {
   const DWORD listed = StartSaver("C:\\SAVERS\\DRIFT.SCR");
   const DWORD installed = StartSaver("C:\\WINDOWS\\KVZscr.scr");
   const DWORD other = StartSaver("C:\\SAVERS\\OTHER.SCR");
+  ASSERT_EQ(processes::Running("C:\\SAVERS\\OTHER.SCR"), std::vector<DWORD>{other});
   Main->PreviewSaver = "C:\\SAVERS\\DRIFT.SCR";
   DestroyForms();
-  EXPECT_TRUE(GoneSoon(listed));
-  EXPECT_TRUE(GoneSoon(installed));
-  EXPECT_TRUE(Alive(other)) << "a saver the window did not preview keeps running";
+  EXPECT_TRUE(processes::Ends(listed));
+  EXPECT_TRUE(processes::Ends(installed));
+  EXPECT_EQ(processes::Running("C:\\SAVERS\\OTHER.SCR"), std::vector<DWORD>{other})
+      << "a saver the window did not preview keeps running";
 }
 
 TEST_F(PreviewEndTest, ABrowserPreviewNamedByItsBareNameEndsToo) {
@@ -179,7 +170,7 @@ TEST_F(PreviewEndTest, ABrowserPreviewNamedByItsBareNameEndsToo) {
   const DWORD browsed = StartSaver("C:\\SAVERS\\DRIFT.SCR");
   Main->PreviewSaver = "DRIFT.SCR";
   DestroyForms();
-  EXPECT_TRUE(GoneSoon(browsed));
+  EXPECT_TRUE(processes::Ends(browsed));
 }
 
 }  // namespace

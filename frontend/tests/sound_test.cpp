@@ -1,5 +1,7 @@
 // The sound panel: the player chosen by extension, the idle-time display against the test clocks,
 // Next and Previous, Stop, and the volume slider on mixers described in machine.ini.
+#include <QImage>
+#include <QWidget>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -317,6 +319,23 @@ TEST_F(SoundPanelTest, NothingOpenShowsNoErrorOnIdlePasses) {
     Idle();
   EXPECT_TRUE(VclTest::AskedBoxes().empty());
   EXPECT_EQ(Led(), "00:00");
+}
+
+TEST_F(SoundPanelTest, LookOfThePanelWhileAWavePlays) {
+  WriteText("C:\\SOUNDS\\LOUD.WAV", w9x::test::MakeWave(44100, 2, 3000, 24000, true));
+  StartSounds();
+  Main->Show();
+  Main->Play("C:\\SOUNDS\\LOUD.WAV");
+  w9x::testing::AdvanceAudioClock(1370);
+  Idle();
+  ASSERT_EQ(Led(), "01:37");
+  ASSERT_EQ(Main->left->Position(), 12);
+  // The preview area: the LED panel with its bars and buttons, and the slider below it.
+  QImage image = Main->Panel4->Widget()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+  ASSERT_FALSE(image.isNull());
+  const fs::path out = fs::path(W9X_BUILD_DIR) / "look";
+  fs::create_directories(out);
+  EXPECT_TRUE(image.save(QString::fromStdString((out / "sound-panel.png").string())));
 }
 
 // ---------------------------------------------------------------- Play, Next and Previous
