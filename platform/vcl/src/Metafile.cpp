@@ -1,8 +1,16 @@
 // TMetafile: placeable Windows metafiles and enhanced metafiles. The size comes from the
-// header; the records are not played, the picture shows as an empty frame.
+// header; the records are played by libwmf (WMF, into a true-colour image) and libemf2svg
+// (EMF, into SVG that Qt SVG draws).
+#include <QByteArray>
 #include <QImage>
 #include <QPainter>
+#include <QSvgRenderer>
 #include <cmath>
+#include <cstdlib>
+
+#include <emf2svg.h>
+#include <libwmf/api.h>
+#include <libwmf/gd.h>
 
 #include "vcl/Graphics.h"
 
@@ -10,12 +18,71 @@ namespace {
 
 [[noreturn]] void Invalid() { throw EInvalidGraphic(SInvalidMetafile); }
 
-uint16_t U16(const uint8_t *p) { return uint16_t(p[0] | (p[1] << 8)); }
-uint32_t U32(const uint8_t *p) {
+uint16_t LeU16(const uint8_t *p) { return uint16_t(p[0] | (p[1] << 8)); }
+uint32_t LeU32(const uint8_t *p) {
   return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
 }
-int32_t I32(const uint8_t *p) { return int32_t(U32(p)); }
-int16_t I16(const uint8_t *p) { return int16_t(U16(p)); }
+int32_t LeI32(const uint8_t *p) { return int32_t(LeU32(p)); }
+int16_t LeI16(const uint8_t *p) { return int16_t(LeU16(p)); }
+
+// Plays a Windows metafile into a width x height picture; transparent where nothing is drawn.
+QImage PlayWmf(const std::vector<uint8_t> &data, int width, int height) {
+  wmfAPI *api = nullptr;
+  wmfAPI_Options options{};
+  options.function = wmf_gd_function;
+  unsigned long flags = WMF_OPT_FUNCTION | WMF_OPT_IGNORE_NONFATAL;
+  if (wmf_api_create(&api, flags, &options) != wmf_E_None) {
+    if (api) wmf_api_destroy(api);
+    return QImage();
+  }
+  QImage out;
+  std::vector<uint8_t> copy(data);
+  wmfD_Rect box{};
+  if (wmf_mem_open(api, copy.data(), long(copy.size())) == wmf_E_None &&
+      wmf_scan(api, 0, &box) == wmf_E_None) {
+    wmf_gd_t *gd = WMF_GD_GetData(api);
+    gd->type = wmf_gd_image;
+    gd->bbox = box;
+    gd->width = unsigned(width);
+    gd->height = unsigned(height);
+    if (wmf_play(api, 0, &box) == wmf_E_None && gd->gd_image) {
+      if (const int *px = wmf_gd_image_pixels(gd->gd_image)) {
+        out = QImage(width, height, QImage::Format_ARGB32);
+        for (int y = 0; y < height; ++y) {
+          auto *line = reinterpret_cast<uint32_t *>(out.scanLine(y));
+          for (int x = 0; x < width; ++x) {
+            // gd true colour: 7-bit alpha, 0 opaque and 127 transparent.
+            uint32_t v = uint32_t(px[size_t(y) * width + x]);
+            uint32_t alpha = 255 - (((v >> 24) & 0x7F) * 255 / 127);
+            line[x] = (alpha << 24) | (v & 0xFFFFFF);
+          }
+        }
+      }
+    }
+    wmf_mem_close(api);
+  }
+  wmf_api_destroy(api);
+  return out;
+}
+
+// An enhanced metafile as SVG text, or empty.
+QByteArray EmfToSvg(const std::vector<uint8_t> &data, int width, int height) {
+  generatorOptions options{};
+  options.nameSpace = nullptr;
+  options.verbose = false;
+  options.emfplus = true;
+  options.svgDelimiter = true;
+  options.imgWidth = width;
+  options.imgHeight = height;
+  char *svg = nullptr;
+  size_t length = 0;
+  std::vector<uint8_t> copy(data);
+  int ok = emf2svg(reinterpret_cast<char *>(copy.data()), copy.size(), &svg, &length, &options);
+  QByteArray out;
+  if (ok && svg) out = QByteArray(svg, qsizetype(length));
+  std::free(svg);
+  return out;
+}
 
 }  // namespace
 
@@ -42,35 +109,36 @@ void TMetafile::LoadFromStream(TStream *stream) {
   const uint8_t *p = data.data();
   int w = 0, h = 0;
   bool enhanced = false;
-  if (U32(p) == 0x9AC6CDD7u) {
+  if (LeU32(p) == 0x9AC6CDD7u) {
     // Placeable header: key, handle, bounding box, units per inch, reserved, checksum.
     uint16_t sum = 0;
-    for (int i = 0; i < 10; ++i) sum ^= U16(p + 2 * i);
-    if (sum != U16(p + 20)) Invalid();
-    int left = I16(p + 6), top = I16(p + 8), right = I16(p + 10), bottom = I16(p + 12);
-    int inch = U16(p + 14);
+    for (int i = 0; i < 10; ++i) sum ^= LeU16(p + 2 * i);
+    if (sum != LeU16(p + 20)) Invalid();
+    int left = LeI16(p + 6), top = LeI16(p + 8), right = LeI16(p + 10), bottom = LeI16(p + 12);
+    int inch = LeU16(p + 14);
     if (inch == 0 || right <= left || bottom <= top) Invalid();
-    if (data.size() < 22 + 18 || U16(p + 22 + 2) != 9) Invalid();  // the metafile header follows
+    if (data.size() < 22 + 18 || LeU16(p + 22 + 2) != 9) Invalid();  // the metafile header follows
     w = int(std::lround(double(right - left) * 96.0 / inch));
     h = int(std::lround(double(bottom - top) * 96.0 / inch));
-  } else if (U32(p) == 1 && data.size() >= 88 && U32(p + 40) == 0x464D4520u) {
+  } else if (LeU32(p) == 1 && data.size() >= 88 && LeU32(p + 40) == 0x464D4520u) {
     // ENHMETAHEADER: frame in 0.01 mm, reference device in pixels and millimetres.
     enhanced = true;
-    int32_t fl = I32(p + 24), ft = I32(p + 28), fr = I32(p + 32), fb = I32(p + 36);
-    int32_t devW = I32(p + 72), devH = I32(p + 76), mmW = I32(p + 80), mmH = I32(p + 84);
+    int32_t fl = LeI32(p + 24), ft = LeI32(p + 28), fr = LeI32(p + 32), fb = LeI32(p + 36);
+    int32_t devW = LeI32(p + 72), devH = LeI32(p + 76), mmW = LeI32(p + 80), mmH = LeI32(p + 84);
     if (fr < fl || fb < ft) Invalid();
     if (mmW > 0 && mmH > 0 && devW > 0 && devH > 0) {
       w = int(std::lround(double(fr - fl) * devW / (mmW * 100.0)));
       h = int(std::lround(double(fb - ft) * devH / (mmH * 100.0)));
     } else {
-      w = I32(p + 16) - I32(p + 8) + 1;
-      h = I32(p + 20) - I32(p + 12) + 1;
+      w = LeI32(p + 16) - LeI32(p + 8) + 1;
+      h = LeI32(p + 20) - LeI32(p + 12) + 1;
     }
     if (w < 0 || h < 0 || w > 100000 || h > 100000) Invalid();
   } else {
     Invalid();
   }
   data_ = std::move(data);
+  cache_.reset();
   width_ = w;
   height_ = h;
   enhanced_ = enhanced;
@@ -86,12 +154,14 @@ void TMetafile::Assign(TPersistent *source) {
   if (source == this) return;
   if (!source) {
     data_.clear();
+    cache_.reset();
     width_ = height_ = 0;
     Changed();
     return;
   }
   if (auto *m = dynamic_cast<TMetafile *>(source)) {
     data_ = m->data_;
+    cache_ = m->cache_;
     width_ = m->width_;
     height_ = m->height_;
     enhanced_ = m->enhanced_;
@@ -105,23 +175,43 @@ void TMetafile::Assign(TPersistent *source) {
   TGraphic::Assign(source);
 }
 
+QImage TMetafile::Render(int width, int height) const {
+  width = std::clamp(width, 1, 4096);
+  height = std::clamp(height, 1, 4096);
+  if (cache_ && cache_->width() == width && cache_->height() == height) return *cache_;
+  QImage img;
+  if (enhanced_) {
+    QByteArray svg = EmfToSvg(data_, width_, height_);
+    QSvgRenderer renderer(svg);
+    if (renderer.isValid()) {
+      img = QImage(width, height, QImage::Format_ARGB32_Premultiplied);
+      img.fill(Qt::transparent);
+      QPainter p(&img);
+      renderer.render(&p, QRectF(0, 0, width, height));
+    }
+  } else {
+    img = PlayWmf(data_, width, height);
+  }
+  if (img.isNull()) {
+    // Records no player understands: the frame of the picture stays visible.
+    img = QImage(width, height, QImage::Format_ARGB32);
+    img.fill(0);
+    QPainter p(&img);
+    p.setPen(QPen(QColor(128, 128, 128), 1));
+    p.drawRect(QRect(0, 0, width - 1, height - 1));
+  }
+  cache_ = std::make_shared<const QImage>(img);
+  return img;
+}
+
 void TMetafile::Draw(TCanvas *canvas, const TRect &r) {
   if (!canvas || Empty() || r.Width() <= 0 || r.Height() <= 0) return;
   QPainter *p = canvas->Painter();
   if (!p) return;
-  p->save();
-  p->setPen(QPen(QColor(128, 128, 128), 1));
-  p->setBrush(Qt::NoBrush);
-  p->drawRect(QRect(r.Left, r.Top, r.Width() - 1, r.Height() - 1));
-  p->restore();
+  p->drawImage(QRect(r.Left, r.Top, r.Width(), r.Height()), Render(r.Width(), r.Height()));
 }
 
 QImage TMetafile::ToImage() const {
   if (Empty() || width_ <= 0 || height_ <= 0) return QImage();
-  QImage img(std::min(width_, 4096), std::min(height_, 4096), QImage::Format_ARGB32);
-  img.fill(0);
-  QPainter p(&img);
-  p.setPen(QPen(QColor(128, 128, 128), 1));
-  p.drawRect(QRect(0, 0, img.width() - 1, img.height() - 1));
-  return img;
+  return Render(width_, height_);
 }

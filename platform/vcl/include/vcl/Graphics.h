@@ -488,10 +488,13 @@ public:
   std::unique_ptr<TGraphic> NewEmpty() const override { return std::make_unique<TMetafile>(); }
 
 private:
+  // The records played into a picture of that size (kept for the next paint of that size).
+  QImage Render(int width, int height) const;
   std::vector<uint8_t> data_;
   int width_ = 0;
   int height_ = 0;
   bool enhanced_ = true;
+  mutable std::shared_ptr<const QImage> cache_;
 };
 
 // ---------------------------------------------------------------- picture
