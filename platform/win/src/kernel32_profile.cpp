@@ -4,6 +4,7 @@
 // is one append write(); any other change replaces the file through a temporary
 // file and rename. Neither can leave a half-written file behind.
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -168,8 +169,8 @@ std::string ReadFd(int fd, const fs::path &file) {
 // The parsed file, re-read when the file on disk is not the one parsed. With an
 // open descriptor of the file, that very file is the one checked and read.
 // Caller holds g_mutex.
-std::shared_ptr<Doc> Load(const fs::path &file, int fd = -1) {
-  FileIdentity id = fd >= 0 ? IdentifyFd(fd) : Identify(file);
+std::shared_ptr<Doc> Load(const fs::path &file, int fd = -1, const FileIdentity *known = nullptr) {
+  FileIdentity id = known ? *known : fd >= 0 ? IdentifyFd(fd) : Identify(file);
   auto &entry = g_cache[file.string()];
   if (entry.doc && entry.id == id) return entry.doc;
   entry.doc.reset();
@@ -278,6 +279,10 @@ class Fd {
   Fd(const Fd &) = delete;
   Fd &operator=(const Fd &) = delete;
   int get() const { return fd_; }
+  void reset(int fd) {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = fd;
+  }
 
  private:
   int fd_;
@@ -293,6 +298,48 @@ fs::path WriteTarget(const fs::path &file) {
   return real;
 }
 
+// A profile file held open and locked for one change, so that writers in other processes
+// wait: the lock is on the file itself (re-taken when the file was replaced while we
+// waited), or on its folder while there is no file yet. A link is written through: the
+// file is the link's target. Caller holds g_mutex.
+struct LockedFile {
+  fs::path file;
+  Fd fd{-1};
+  std::optional<FolderLock> folder;
+  FileIdentity opened;  // of the open file, once locked
+  int openErr = 0;
+
+  explicit LockedFile(const fs::path &given) : file(given) {
+    Open(O_NOFOLLOW);
+    if (fd.get() < 0 && openErr == ELOOP) {
+      file = WriteTarget(given);
+      Open(0);
+    }
+    for (int attempt = 0; attempt < 64; ++attempt) {
+      if (fd.get() < 0) {
+        if (openErr != ENOENT || folder) break;
+        folder.emplace(file.parent_path());  // no file yet: its making is what waits
+        Open(0);
+        continue;
+      }
+      while (::flock(fd.get(), LOCK_EX) != 0 && errno == EINTR) {
+      }
+      opened = IdentifyFd(fd.get());
+      FileIdentity there = Identify(file);
+      if (there.exists && there.dev == opened.dev && there.ino == opened.ino) break;
+      Open(0);  // replaced or removed while we waited: lock what is there now
+    }
+    ClearStaleTemps(file.parent_path());
+  }
+  void Open(int extra) {
+    fd.reset(::open(file.c_str(), O_RDWR | O_APPEND | O_CLOEXEC | extra));
+    openErr = fd.get() < 0 ? errno : 0;
+    opened = {};
+  }
+  // The parsed file as it is now (read again when another writer changed it).
+  std::shared_ptr<Doc> Load() const { return ::Load(file, fd.get(), fd.get() >= 0 ? &opened : nullptr); }
+};
+
 void Apply(const fs::path &given, std::string_view section, std::optional<std::string_view> key,
            std::optional<std::string_view> value) {
   if (Unsafe(section) || (key && Unsafe(*key)) || (value && Unsafe(*value)))
@@ -301,19 +348,15 @@ void Apply(const fs::path &given, std::string_view section, std::optional<std::s
     throw CodedError(ERROR_INVALID_PARAMETER, "cannot write " + given.string() + ": empty section name");
   if (key && Trim(*key).empty())
     throw CodedError(ERROR_INVALID_PARAMETER, "cannot write " + given.string() + ": empty key name");
-  const fs::path file = WriteTarget(given);
   std::lock_guard lock(g_mutex);
-  // Writers in other processes wait: each change is made to the file as it is now.
-  FolderLock folderLock(file.parent_path());
-  ClearStaleTemps(file.parent_path());
-  // The file is opened first: a change that only appends then goes through this
-  // very descriptor, so it lands on the file that was checked.
-  Fd fd(::open(file.c_str(), O_RDWR | O_APPEND | O_CLOEXEC));
-  const int openErr = errno;
+  LockedFile locked(given);
+  const fs::path &file = locked.file;
+  const Fd &fd = locked.fd;
+  const int openErr = locked.openErr;
   std::shared_ptr<Doc> doc;
   FileIdentity id;
   try {
-    doc = Load(file, fd.get());
+    doc = locked.Load();
     id = g_cache[file.string()].id;
   } catch (...) {
     Forget(file);
@@ -593,10 +636,10 @@ BOOL WritePrivateProfileSectionA(LPCSTR lpAppName, LPCSTR lpString, LPCSTR lpFil
     for (const char *p = lpString; *p; p += std::strlen(p) + 1) lines.emplace_back(p);
     for (const auto &l : lines)
       if (Unsafe(l)) throw CodedError(ERROR_INVALID_PARAMETER, "line break in a section line");
-    host = WriteTarget(*host);
     std::lock_guard lock(g_mutex);
-    FolderLock folderLock(host->parent_path());
-    auto doc = Load(*host);
+    LockedFile locked(*host);
+    host = locked.file;
+    auto doc = locked.Load();
     if (FileIdentity id = g_cache[host->string()].id; id.exists && ReadOnly(*host))
       throw CodedError(ERROR_ACCESS_DENIED, "cannot write " + host->string());
     Section *s = doc->Find(lpAppName);
