@@ -253,6 +253,8 @@ TCustomForm::~TCustomForm() {
     auto &v = Screen->forms_;
     v.erase(std::remove(v.begin(), v.end(), this), v.end());
     if (Screen->activeForm_ == this) Screen->activeForm_ = nullptr;
+    auto &order = Screen->activationOrder_;
+    order.erase(std::remove(order.begin(), order.end(), this), order.end());
   }
   if (Application) Application->FormGone(this);
 }
@@ -493,9 +495,23 @@ void TCustomForm::SetVisible(bool v) {
     Vcl::Guard([&] {
       if (OnHide) OnHide(this);
     });
+    bool wasActive = active_ || (w && w->isActiveWindow());
     if (w) w->hide();
     Deactivate();
+    if (wasActive) ActivateNextForm();
   }
+}
+
+void TCustomForm::ActivateNextForm() {
+  // The window system would leave nothing active without a window manager; on Windows the
+  // window used last before this one takes the activation. Headless tests activate forms
+  // themselves.
+  if (!Screen || QGuiApplication::platformName() == "offscreen") return;
+  for (TCustomForm *f : Screen->activationOrder_)
+    if (f != this && f->Widget() && f->Widget()->isVisible() && f->Widget()->isEnabled()) {
+      f->BringToFront();
+      return;
+    }
 }
 
 void TCustomForm::Show() {
@@ -576,6 +592,9 @@ void TCustomForm::Activate() {
   if (Screen) {
     if (Screen->activeForm_ && Screen->activeForm_ != this) Screen->activeForm_->Deactivate();
     Screen->activeForm_ = this;
+    auto &order = Screen->activationOrder_;
+    order.erase(std::remove(order.begin(), order.end(), this), order.end());
+    order.insert(order.begin(), this);
   }
   active_ = true;
   // An application that is ending starts no new work (a box closed just before the end

@@ -202,6 +202,8 @@ class TCustomForm : public TWinControl {
   friend class TApplication;
   void ApplyWindowFlags();
   void PlaceOnShow();
+  // The active form went: the form active before it takes over, as on Windows.
+  void ActivateNextForm();
   int FrameWidth() const;
   int CaptionHeight() const;
   void SyncOuterSize();
@@ -251,6 +253,8 @@ class TScreen : public TComponent {
   friend class TCustomForm;
   std::vector<TCustomForm *> forms_;
   TCustomForm *activeForm_ = nullptr;
+  // Forms in the order they were last active, the latest first.
+  std::vector<TCustomForm *> activationOrder_;
   TCursor cursor_ = crDefault;
 };
 
