@@ -495,7 +495,10 @@ void TCustomForm::SetVisible(bool v) {
     Vcl::Guard([&] {
       if (OnHide) OnHide(this);
     });
-    bool wasActive = active_ || (w && w->isActiveWindow());
+    // Activation arrives later than the request on X: a form hidden before its activation
+    // arrived had it all the same.
+    bool wasActive = active_ || activationRequested_ || (w && w->isActiveWindow());
+    activationRequested_ = false;
     if (w) w->hide();
     Deactivate();
     if (wasActive) ActivateNextForm();
@@ -526,7 +529,10 @@ void TCustomForm::BringToFront() {
     // The offscreen platform has no stacking order to change.
     if (QGuiApplication::platformName() != "offscreen") w->raise();
     // A disabled window cannot be the active one.
-    if (w->isEnabled()) w->activateWindow();
+    if (w->isEnabled()) {
+      activationRequested_ = true;
+      w->activateWindow();
+    }
   }
 }
 
@@ -597,6 +603,7 @@ void TCustomForm::Activate() {
     order.insert(order.begin(), this);
   }
   active_ = true;
+  activationRequested_ = false;
   // An application that is ending starts no new work (a box closed just before the end
   // gives the activation back to the window that showed it).
   if (Application && Application->Terminated()) return;

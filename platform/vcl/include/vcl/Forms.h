@@ -219,6 +219,8 @@ class TCustomForm : public TWinControl {
   std::unique_ptr<TIcon> icon_;
   TModalResult modalResult_ = mrNone;
   bool active_ = false;
+  // Asked the window system for the activation, which has not arrived yet.
+  bool activationRequested_ = false;
   bool created_ = false;
   bool destroyed_ = false;
   bool placed_ = false;
