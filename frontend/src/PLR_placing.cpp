@@ -1,5 +1,6 @@
 // Putting a list entry in place at once: boot logos, wallpaper, screen saver, toolbar skin.
 #include <algorithm>
+#include <cmath>
 #include <memory>
 #include <vector>
 
@@ -100,6 +101,75 @@ TJPEGScale LogoDecodeScale(int width, int height) {
   return jsFullSize;
 }
 
+// One output pixel's share of the source along one axis: source indexes and weights (sum 1 << 16).
+struct Taps {
+  std::vector<int> first;  // first source index per output index
+  std::vector<std::vector<uint32_t>> weights;
+};
+
+// Box filter: each output pixel averages the source area it covers, partial pixels by their share.
+Taps AreaTaps(int from, int to) {
+  Taps t;
+  t.first.resize(to);
+  t.weights.resize(to);
+  const double scale = double(from) / to;
+  for (int o = 0; o < to; ++o) {
+    double lo = o * scale, hi = (o + 1) * scale;
+    int a = int(lo), b = std::min(from, int(std::ceil(hi)));
+    t.first[o] = a;
+    uint32_t sum = 0;
+    for (int i = a; i < b; ++i) {
+      double cover = std::min(hi, double(i + 1)) - std::max(lo, double(i));
+      uint32_t w = uint32_t(std::lround(cover / scale * 65536.0));
+      t.weights[o].push_back(w);
+      sum += w;
+    }
+    if (!t.weights[o].empty()) t.weights[o].back() += 65536 - sum;  // exact total
+  }
+  return t;
+}
+
+// Shrinks source to width x height by area averaging, into a 32-bit bitmap.
+std::unique_ptr<TBitmap> AreaAverage(TBitmap *source, int width, int height) {
+  source->SetPixelFormat(pf32bit);
+  const int sw = source->Width(), sh = source->Height();
+  Taps tx = AreaTaps(sw, width), ty = AreaTaps(sh, height);
+  // Horizontal pass: every source row to width pixels, 16.16 fixed point per channel.
+  std::vector<uint32_t> rows(size_t(sh) * width * 3);
+  for (int y = 0; y < sh; ++y) {
+    const uint8_t *line = source->ScanLine(y);
+    uint32_t *out = &rows[size_t(y) * width * 3];
+    for (int x = 0; x < width; ++x) {
+      uint64_t b = 0, g = 0, r = 0;
+      const uint8_t *p = line + size_t(tx.first[x]) * 4;
+      for (uint32_t w : tx.weights[x]) {
+        b += uint64_t(p[0]) * w;
+        g += uint64_t(p[1]) * w;
+        r += uint64_t(p[2]) * w;
+        p += 4;
+      }
+      out[x * 3] = uint32_t(b >> 8);
+      out[x * 3 + 1] = uint32_t(g >> 8);
+      out[x * 3 + 2] = uint32_t(r >> 8);
+    }
+  }
+  auto result = std::make_unique<TBitmap>();
+  result->SetPixelFormat(pf32bit);
+  result->SetSize(width, height);
+  for (int y = 0; y < height; ++y) {
+    uint8_t *line = result->ScanLine(y);
+    for (int x = 0; x < width * 3; ++x) {
+      uint64_t v = 0;
+      int sy = ty.first[y];
+      for (uint32_t w : ty.weights[y]) v += uint64_t(rows[size_t(sy++) * width * 3 + x]) * w;
+      uint32_t c = uint32_t((v + (uint64_t(1) << 23)) >> 24);
+      line[(x / 3) * 4 + (x % 3)] = uint8_t(std::min<uint32_t>(c, 255));
+    }
+    for (int x = 0; x < width; ++x) line[x * 4 + 3] = 0;
+  }
+  return result;
+}
+
 // Loads a picture by its extension into the scratch image and converts it into a bitmap there.
 void LoadAsBitmap(TImage *loaded, TImage *converted, const std::string &path) {
   loaded->Picture()->LoadFromFile(path);
@@ -142,7 +212,13 @@ void TMain::setlogo(const std::string &Source, const std::string &Target) {
   auto surface = std::make_unique<TBitmap>();
   surface->SetPixelFormat(pfDevice);
   surface->SetSize(LogoWidth, LogoHeight);
-  surface->Canvas()->StretchDraw(Rect(0, 0, LogoWidth, LogoHeight), source.get());
+  if (source->Width() > LogoWidth || source->Height() > LogoHeight) {
+    // Shrinking: every logo pixel is the average of the area it covers, not one sample of it.
+    auto shrunk = AreaAverage(source.get(), LogoWidth, LogoHeight);
+    surface->Canvas()->Draw(0, 0, shrunk.get());
+  } else {
+    surface->Canvas()->StretchDraw(Rect(0, 0, LogoWidth, LogoHeight), source.get());
+  }
   surface->SaveToFile(scratch.Path());
 
   auto reread = std::make_unique<TBitmap>();
