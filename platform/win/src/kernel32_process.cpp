@@ -357,7 +357,7 @@ std::vector<std::string> ChildEnvironment(const Launch &l, const std::string &ma
 }
 
 // Starts the host file; 0 and the pid on success, else a Windows error code.
-DWORD Start(const Launch &l, pid_t &pidOut) {
+DWORD Start(const Launch &l, pid_t &pidOut, std::uint64_t *startTimeOut = nullptr) {
   if (!IsHostProgram(l.program.host)) return ERROR_BAD_FORMAT;
   std::string machineRoot;
   try {
@@ -406,6 +406,8 @@ DWORD Start(const Launch &l, pid_t &pidOut) {
   WatchChild(pid, info ? info->startTime : 0);
   RecordProcess(pid, l.program.windows);
   pidOut = pid;
+  // The handle must name the child as watched: a quick child may be gone by a second look.
+  if (startTimeOut) *startTimeOut = info ? info->startTime : 0;
   return 0;
 }
 
@@ -520,7 +522,8 @@ BOOL CreateProcessA(LPCSTR lpApplicationName, LPSTR lpCommandLine, LPSECURITY_AT
     return FALSE;
   }
   pid_t pid = 0;
-  DWORD rc = Start(Launch{*found, arguments, line, lpCurrentDirectory ? lpCurrentDirectory : ""}, pid);
+  std::uint64_t startTime = 0;
+  DWORD rc = Start(Launch{*found, arguments, line, lpCurrentDirectory ? lpCurrentDirectory : ""}, pid, &startTime);
   if (rc != 0) {
     SetError(rc);
     return FALSE;
@@ -528,8 +531,7 @@ BOOL CreateProcessA(LPCSTR lpApplicationName, LPSTR lpCommandLine, LPSECURITY_AT
   if (lpProcessInformation) {
     auto *p = new ProcessObject;
     p->pid = pid;
-    auto info = ReadHostProcess(pid);
-    p->startTime = info ? info->startTime : 0;
+    p->startTime = startTime;
     p->access = PROCESS_ALL_ACCESS;
     lpProcessInformation->hProcess = NewHandle(p);
     lpProcessInformation->hThread = NewHandle(new ThreadObject);

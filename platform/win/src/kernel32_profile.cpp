@@ -169,8 +169,8 @@ std::string ReadFd(int fd, const fs::path &file) {
 // The parsed file, re-read when the file on disk is not the one parsed. With an
 // open descriptor of the file, that very file is the one checked and read.
 // Caller holds g_mutex.
-std::shared_ptr<Doc> Load(const fs::path &file, int fd = -1, const FileIdentity *known = nullptr) {
-  FileIdentity id = known ? *known : fd >= 0 ? IdentifyFd(fd) : Identify(file);
+std::shared_ptr<Doc> Load(const fs::path &file, int fd = -1) {
+  FileIdentity id = fd >= 0 ? IdentifyFd(fd) : Identify(file);
   auto &entry = g_cache[file.string()];
   if (entry.doc && entry.id == id) return entry.doc;
   entry.doc.reset();
@@ -298,46 +298,24 @@ fs::path WriteTarget(const fs::path &file) {
   return real;
 }
 
-// A profile file held open and locked for one change, so that writers in other processes
-// wait: the lock is on the file itself (re-taken when the file was replaced while we
-// waited), or on its folder while there is no file yet. A link is written through: the
-// file is the link's target. Caller holds g_mutex.
+// A profile file held open for one change while writers in other processes wait. The lock
+// is on the file's folder, which stays while the file itself is replaced by each rewrite.
+// A link is written through: the file is the link's target. Caller holds g_mutex.
 struct LockedFile {
   fs::path file;
+  FolderLock folder;
   Fd fd{-1};
-  std::optional<FolderLock> folder;
-  FileIdentity opened;  // of the open file, once locked
   int openErr = 0;
 
-  explicit LockedFile(const fs::path &given) : file(given) {
-    Open(O_NOFOLLOW);
-    if (fd.get() < 0 && openErr == ELOOP) {
-      file = WriteTarget(given);
-      Open(0);
-    }
-    for (int attempt = 0; attempt < 64; ++attempt) {
-      if (fd.get() < 0) {
-        if (openErr != ENOENT || folder) break;
-        folder.emplace(file.parent_path());  // no file yet: its making is what waits
-        Open(0);
-        continue;
-      }
-      while (::flock(fd.get(), LOCK_EX) != 0 && errno == EINTR) {
-      }
-      opened = IdentifyFd(fd.get());
-      FileIdentity there = Identify(file);
-      if (there.exists && there.dev == opened.dev && there.ino == opened.ino) break;
-      Open(0);  // replaced or removed while we waited: lock what is there now
-    }
+  explicit LockedFile(const fs::path &given) : file(WriteTarget(given)), folder(file.parent_path()) {
     ClearStaleTemps(file.parent_path());
-  }
-  void Open(int extra) {
-    fd.reset(::open(file.c_str(), O_RDWR | O_APPEND | O_CLOEXEC | extra));
+    // Opened under the lock: a change that only appends goes through this very
+    // descriptor, so it lands on the file that was checked.
+    fd.reset(::open(file.c_str(), O_RDWR | O_APPEND | O_CLOEXEC));
     openErr = fd.get() < 0 ? errno : 0;
-    opened = {};
   }
   // The parsed file as it is now (read again when another writer changed it).
-  std::shared_ptr<Doc> Load() const { return ::Load(file, fd.get(), fd.get() >= 0 ? &opened : nullptr); }
+  std::shared_ptr<Doc> Load() const { return ::Load(file, fd.get()); }
 };
 
 void Apply(const fs::path &given, std::string_view section, std::optional<std::string_view> key,
