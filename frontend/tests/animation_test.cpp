@@ -1,7 +1,11 @@
 // The boot-logo animation window: header test, palette cycling on an 8-bit display, still on true colour.
+#include <cmath>
+#include <filesystem>
 #include <string>
 #include <vector>
 
+#include <QImage>
+#include <QPixmap>
 #include <QWidget>
 
 #include "frontend/Unit5.h"
@@ -196,6 +200,28 @@ TEST_F(AnimationTest, ALogoCutShortRaisesAndGivesThePaletteBackAtOnce) {
   WriteFile("C:\\LOGOS\\Header.sys", bytes);
   EXPECT_THROW(Form5->LoadLogo("C:\\LOGOS\\Header.sys"), Exception);
   EXPECT_THROW(Form5->LoadLogo("C:\\LOGOS\\Missing.sys"), Exception);
+}
+
+TEST_F(AnimationTest, LookOfTheAnimationWindow) {
+  Start(8);
+  // Rings of the cycling entries around a still centre.
+  std::vector<Rgb> palette(256);
+  for (int i = 0; i < 256; ++i)
+    palette[i] = i < 64 ? Rgb{uint8_t(i * 4), uint8_t(i * 4), uint8_t(i * 4)}
+                        : Rgb{uint8_t(128 + 127 * std::sin(i / 10.0)), uint8_t(128 + 127 * std::sin(i / 13.0 + 2)),
+                              uint8_t(128 + 127 * std::sin(i / 17.0 + 4))};
+  WriteFile("C:\\LOGOS\\Rings.sys", Bmp8(320, 400, palette, [](int x, int y) {
+              double d = std::hypot(x - 160.0, y - 200.0);
+              return uint8_t(d < 60 ? int(d) : 64 + int(d) % 192);
+            }, 256, 64));
+  Form5->LoadLogo("C:\\LOGOS\\Rings.sys");
+  Form5->Show();
+  for (int i = 0; i < 5; ++i) Form5->Timer1->Fire();
+  QImage image = Form5->Widget()->grab().toImage().scaled(512, 384, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+  const std::filesystem::path out = std::filesystem::path(W9X_BUILD_DIR) / "look";
+  std::filesystem::create_directories(out);
+  EXPECT_TRUE(image.save(QString::fromStdString((out / "animation-window.png").string())));
+  Form5->Close();
 }
 
 }  // namespace

@@ -1,8 +1,13 @@
 // The preview area: pictures on and off, theme wallpapers, screen-saver previews, handing items to the viewer.
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include <QImage>
+#include <QPixmap>
+#include <QWidget>
 
 #include "common/KillProcessByExe.h"
 
@@ -266,6 +271,30 @@ TEST_F(PreviewsTest, ViewItemWithoutSelectionReportsTheListError) {
   EXPECT_EQ(shown.back().Text, "List index out of bounds (-1)");
   EXPECT_EQ(Form6->ViewIndex, -1);
   EXPECT_FALSE(Form6->Visible());
+}
+
+// Pictures of the preview area for a person to look at, in build/look.
+void SaveLook(TControl *control, const char *name) {
+  QImage image = control->Widget()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+  ASSERT_FALSE(image.isNull());
+  const std::filesystem::path out = std::filesystem::path(W9X_BUILD_DIR) / "look";
+  std::filesystem::create_directories(out);
+  EXPECT_TRUE(image.save(QString::fromStdString((out / name).string())));
+}
+
+TEST_F(PreviewsTest, LookOfThePreviewWithAPictureAndAThemeWallpaper) {
+  WriteFile("C:\\PICS\\SUNSET.jpg", Jpeg(400, 300, [](int x, int y) {
+              return Rgb{uint8_t(255 - y / 2), uint8_t(120 + x / 8), uint8_t(40 + (x * y) % 90)};
+            }));
+  ShowList(catWallpaper, {"C:\\PICS\\SUNSET.jpg"}, 0);
+  Main->Show();
+  Main->View("C:\\PICS\\SUNSET.jpg");
+  SaveLook(Main->Panel4, "preview-picture.png");
+
+  SetProfile("C:\\PICS\\Sea.theme", "Control Panel\\Desktop", "Wallpaper", "%ThemeDir%WIDE.bmp");
+  ShowList(catTheme, {"C:\\PICS\\Sea.theme"}, 0);
+  Main->getthemewall("C:\\PICS\\Sea.theme", "C:\\PICS\\");
+  SaveLook(Main->Panel4, "preview-theme-wallpaper.png");
 }
 
 }  // namespace

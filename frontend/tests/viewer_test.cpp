@@ -1,6 +1,12 @@
 // The viewer: stepping through the main list, fitting, panning, backdrop, and the main window's state.
+#include <filesystem>
+#include <cmath>
 #include <string>
 #include <vector>
+
+#include <QImage>
+#include <QPixmap>
+#include <QWidget>
 
 #include "frontend/PLR.h"
 #include "frontend/Unit5.h"
@@ -257,6 +263,28 @@ TEST_F(ViewerTest, ViewAnimationPlaysTheShownStartupLogoOrTheInstalledOne) {
   ASSERT_EQ(VclTest::AskedBoxes().size(), 1u);
   EXPECT_EQ(VclTest::AskedBoxes()[0].Text.rfind("Cannot open file", 0), 0u) << VclTest::AskedBoxes()[0].Text;
   EXPECT_FALSE(Form5->Visible());
+}
+
+TEST_F(ViewerTest, LookOfTheViewerStretchedAndAtNaturalSize) {
+  std::string photo = "C:\\PICS\\HILLS.bmp";
+  WriteFile(photo, Bmp24(800, 600, [](int x, int y) {
+              bool hill = y > 330 + int(60 * std::sin(x / 90.0));
+              return hill ? Rgb{uint8_t(40 + y / 10), uint8_t(120 + x / 10), 50}
+                          : Rgb{uint8_t(90 + y / 5), uint8_t(150 + y / 6), 230};
+            }));
+  ShowList(catWallpaper, {photo});
+  Open(0);
+  const std::filesystem::path out = std::filesystem::path(W9X_BUILD_DIR) / "look";
+  std::filesystem::create_directories(out);
+  auto save = [&](const char *name) {
+    QImage image = Form6->Widget()->grab().toImage();
+    ASSERT_FALSE(image.isNull());
+    EXPECT_TRUE(image.save(QString::fromStdString((out / name).string())));
+  };
+  save("viewer-stretched.png");
+  VclTest::UserClick(Form6->CheckBox1);
+  Drag(300, 250);
+  save("viewer-natural-size.png");
 }
 
 }  // namespace
