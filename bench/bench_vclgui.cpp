@@ -67,7 +67,7 @@ void BM_ListBoxAdd1000(benchmark::State &state) {
 }
 BENCHMARK(BM_ListBoxAdd1000)->Unit(benchmark::kMillisecond);
 
-// 100 idle passes with Done left false: the loop paces them at about one per 10 milliseconds.
+// 100 idle passes with Done left false: the loop paces them at one per IdlePaceMs (20 ms).
 void BM_IdleLoop100Passes(benchmark::State &state) {
   Machine();
   Vcl::EnsureQt();

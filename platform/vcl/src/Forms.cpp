@@ -192,9 +192,6 @@ bool Guard(const std::function<void()> &handler) {
 }  // namespace Vcl
 
 namespace {
-// The longest wait of the message loop between two idle passes whose handler asked to run again.
-constexpr int kIdlePaceMs = 20;
-
 // Application and Screen exist from the start, as in the class library.
 struct AutoInit {
   AutoInit() { Vcl::InitApplication(); }
@@ -831,11 +828,9 @@ bool TApplication::RunIdlePass() {
 void TApplication::HandleMessage() {
   ProcessMessages();
   if (terminated_) return;
-  // An idle handler that asked to run again runs once per idle pace, however many events
-  // (its own repaints among them) wake the loop meanwhile. Windows would call it in a busy
-  // loop; the pace keeps a display that follows something smooth while the loop itself
-  // costs next to nothing.
-  const auto pace = std::chrono::milliseconds(kIdlePaceMs);
+  // Paced, not busy: events in between (the handler's own repaints among them) do not bring
+  // the next pass forward, so a display that follows something stays cheap.
+  const auto pace = std::chrono::milliseconds(IdlePaceMs);
   auto since = std::chrono::steady_clock::now() - lastIdle_;
   bool again = !idleDone_;
   if (idleDone_ || since >= pace) {

@@ -4,6 +4,7 @@
 
 #include <sys/wait.h>
 
+#include <chrono>
 #include <fstream>
 #include <unistd.h>
 
@@ -317,6 +318,32 @@ TEST_F(AppTest, AnIdleHandlerThatIsDoneWaitsForTheNextEvent) {
   // Idle ran once per wake-up, not in a busy loop: a few passes per tick at most.
   EXPECT_GE(passes, 1);
   EXPECT_LE(passes, 3 * 4 + 2);
+}
+
+TEST_F(AppTest, AnIdleHandlerThatAsksAgainIsPacedWhateverWakesTheLoop) {
+  TForm *main = nullptr;
+  Application->CreateForm(main);
+  // A timer of one millisecond and a repaint per pass wake the loop far more often than the pace.
+  TTimer *t = new TTimer(main);
+  t->SetInterval(1);
+  int ticks = 0;
+  t->OnTimer = [&](TObject *) { ++ticks; };
+  std::vector<std::chrono::steady_clock::time_point> passes;
+  Application->OnIdle = [&](TObject *, bool &done) {
+    done = false;
+    passes.push_back(std::chrono::steady_clock::now());
+    main->Invalidate();
+    if (passes.size() == 4) Application->Terminate();
+  };
+  VclTest::SetManualTimers(false);
+  t->SetEnabled(false);
+  t->SetEnabled(true);
+  Application->Run();
+  VclTest::SetManualTimers(true);
+  ASSERT_EQ(passes.size(), 4u);
+  for (size_t i = 1; i < passes.size(); ++i)
+    EXPECT_GE(passes[i] - passes[i - 1], std::chrono::milliseconds(TApplication::IdlePaceMs)) << i;
+  EXPECT_GT(ticks, 3) << "the events between the passes were handled";
 }
 
 TEST_F(AppTest, WmQuitPostedToAWindowOfTheProgramEndsRun) {

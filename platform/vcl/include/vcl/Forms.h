@@ -305,6 +305,9 @@ class TApplication : public TComponent {
   void HandleMessage();
   // One idle pass as the loop runs it when nothing is waiting: runs OnIdle, returns Done.
   bool RunIdlePass();
+  // An idle handler that leaves Done false runs again after this many milliseconds, however
+  // many events the loop handles meanwhile (Windows would call it in a busy loop).
+  static constexpr int IdlePaceMs = 20;
 
   // Every exception that leaves an event handler comes here.
   void HandleException(TObject *Sender);
