@@ -12,9 +12,11 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QRasterWindow>
+#include <QScreen>
 #include <QSpinBox>
 #include <QTimer>
 #include <QWindow>
+#include <qguiapplication_platform.h>
 #include <algorithm>
 #include <array>
 #include <cctype>
@@ -24,6 +26,8 @@
 #include <random>
 #include <string>
 #include <vector>
+
+#include <xcb/xcb.h>
 
 #include "win/profile.h"
 #include "win/winuser.h"
@@ -79,6 +83,18 @@ std::optional<Command> ParseCommand(const std::vector<std::string> &args) {
     }
     default: return std::nullopt;
   }
+}
+
+// The size of a native X11 window, which Qt does not ask the server for a foreign window.
+QSize NativeSize(std::uint64_t native) {
+  auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+  if (!x11 || !x11->connection()) return {};
+  xcb_connection_t *c = x11->connection();
+  xcb_get_geometry_reply_t *g = xcb_get_geometry_reply(c, xcb_get_geometry(c, xcb_drawable_t(native)), nullptr);
+  if (!g) return {};
+  QSize size(g->width, g->height);
+  std::free(g);
+  return size;
 }
 
 bool HasDisplay() {
@@ -215,10 +231,12 @@ int RunPreview(std::uintptr_t machineWindow) {
   SaverWindow saver(Settings::Read(), false);
   std::uint64_t native = w9x::NativeWindowId(hwnd);
   QWindow *parent = native ? QWindow::fromWinId(static_cast<WId>(native)) : nullptr;
-  if (parent) {
+  QSize size = parent ? NativeSize(native) : QSize();
+  if (parent && size.isValid() && !size.isEmpty()) {
     saver.setParent(parent);
-    saver.setGeometry(QRect(QPoint(0, 0), parent->size()));
+    saver.setGeometry(QRect(QPoint(0, 0), size));
   } else {
+    parent = nullptr;
     // No native window to draw in (an offscreen display): run unseen, as the preview would.
     saver.resize(129, 106);
   }
@@ -228,8 +246,12 @@ int RunPreview(std::uintptr_t machineWindow) {
   QTimer watch;
   watch.setInterval(500);
   QObject::connect(&watch, &QTimer::timeout, [&] {
-    if (!IsWindow(hwnd)) QCoreApplication::quit();
-    else if (parent && parent->size() != saver.size()) saver.resize(parent->size());
+    if (!IsWindow(hwnd)) {
+      QCoreApplication::quit();
+    } else if (parent) {
+      QSize now = NativeSize(native);
+      if (now.isValid() && !now.isEmpty() && now != saver.size()) saver.resize(now);
+    }
   });
   watch.start();
   return QApplication::exec();
@@ -237,9 +259,13 @@ int RunPreview(std::uintptr_t machineWindow) {
 
 int RunFullScreen() {
   SaverWindow saver(Settings::Read(), true);
-  saver.setFlag(Qt::WindowStaysOnTopHint);
-  saver.showFullScreen();
+  // Over everything, with or without a window manager, and taking the keyboard and the mouse.
+  saver.setFlags(Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::X11BypassWindowManagerHint);
+  if (QScreen *screen = QGuiApplication::primaryScreen()) saver.setGeometry(screen->geometry());
+  saver.show();
   saver.requestActivate();
+  saver.setKeyboardGrabEnabled(true);
+  saver.setMouseGrabEnabled(true);
   return QApplication::exec();
 }
 
