@@ -8,6 +8,7 @@
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QFormLayout>
+#include <QCursor>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -172,7 +173,10 @@ public:
       update();
     });
     timer_.start();
-    if (fullScreen_) setCursor(Qt::BlankCursor);
+    if (fullScreen_) {
+      setCursor(Qt::BlankCursor);
+      start_ = QCursor::pos();
+    }
   }
 
 protected:
@@ -185,9 +189,8 @@ protected:
   void mouseMoveEvent(QMouseEvent *e) override {
     if (!fullScreen_) return;
     QPoint at = e->globalPosition().toPoint();
-    // The first move only tells where the pointer is; a real move of a few pixels ends the saver.
-    if (!start_) start_ = at;
-    else if ((at - *start_).manhattanLength() > 4) End();
+    // A move of a few pixels from where the pointer was at the start ends the saver.
+    if ((at - start_).manhattanLength() > 4) End();
   }
 
 private:
@@ -197,7 +200,7 @@ private:
   Drift drift_;
   bool fullScreen_;
   QTimer timer_;
-  std::optional<QPoint> start_;
+  QPoint start_;
 };
 
 int RunSettings() {
