@@ -3,6 +3,7 @@
 #include "packs/JOV.h"
 #include "support/PacksFixture.h"
 #include "vcl/StdCtrls.h"
+#include "vcl/Testing.h"
 
 using packs::testing::ColorOf;
 using packs::testing::PacksTest;
@@ -115,6 +116,25 @@ TEST_F(MenuTest, BarCaptionIsWrittenInTheBarFont) {
   for (int y = 0; y < img.height(); ++y)
     for (int x = 0; x < 20; ++x) yellow += ColorOf(img.pixel(x, y)) == clYellow;
   EXPECT_GT(yellow, 30);
+}
+
+// The opened menu is one rectangle: every item, the divider too, as wide as the widest, one
+// under the other without gaps.
+TEST_F(MenuTest, OpenedMenuItemsShareTheWidestWidth) {
+  auto rects = VclTest::MenuItemRects(menu);
+  ASSERT_EQ(rects.size(), 4u);
+  TCanvas measure;
+  int widest = 0;
+  for (int i = 0; i < menu->Items()->Count(); ++i) {
+    int w = 0, h = 0;
+    menu->MeasureItem(menu->Items()->Items(i), &measure, w, h);
+    widest = std::max(widest, w);
+  }
+  for (size_t i = 0; i < rects.size(); ++i) {
+    EXPECT_EQ(rects[i].Left, rects[0].Left) << i;
+    EXPECT_EQ(rects[i].Width(), widest) << i;
+    if (i > 0) EXPECT_EQ(rects[i].Top, rects[i - 1].Bottom) << i;
+  }
 }
 
 TEST_F(MenuTest, DividerIsLowerThanItems) {

@@ -138,6 +138,16 @@ class DrawnItem : public QWidget {
 void BuildMenu(TPopupMenu *menu, TMenuItem *root, QMenu *q) {
   int top = 0;
   TCanvas measure;
+  // An owner-drawn menu is one rectangle as wide as its widest item: every item is drawn
+  // across the whole width, as Windows hands each item the menu's full width.
+  int menuWidth = 0;
+  if (menu->OwnerDraw())
+    for (int i = 0; i < root->Count(); ++i)
+      if (root->Items(i)->Visible()) {
+        int w = 0, h = 0;
+        menu->MeasureItem(root->Items(i), &measure, w, h);
+        menuWidth = std::max(menuWidth, w);
+      }
   for (int i = 0; i < root->Count(); ++i) {
     TMenuItem *item = root->Items(i);
     if (!item->Visible()) continue;
@@ -145,7 +155,7 @@ void BuildMenu(TPopupMenu *menu, TMenuItem *root, QMenu *q) {
       int w = 0, h = 0;
       menu->MeasureItem(item, &measure, w, h);
       auto *a = new QWidgetAction(q);
-      a->setDefaultWidget(new DrawnItem(menu, item, top, w, h, q));
+      a->setDefaultWidget(new DrawnItem(menu, item, top, menuWidth, h, q));
       a->setEnabled(item->Enabled() && !item->IsLine());
       q->addAction(a);
       top += h;
@@ -193,6 +203,25 @@ void TPopupMenu::Popup(int X, int Y) {
   q.exec(QPoint(X, Y));
   open_ = false;
 }
+
+namespace VclTest {
+std::vector<TRect> MenuItemRects(TPopupMenu *menu) {
+  std::vector<TRect> out;
+  if (!menu) return out;
+  QMenu q;
+  BuildMenu(menu, menu->Items(), &q);
+  q.ensurePolished();
+  q.adjustSize();
+  for (QAction *a : q.actions()) {
+    QRect r = q.actionGeometry(a);
+    // An owner-drawn item paints where its widget lies, which may be less than its slot.
+    if (auto *wa = qobject_cast<QWidgetAction *>(a); wa && wa->defaultWidget())
+      r = QRect(wa->defaultWidget()->pos(), wa->defaultWidget()->size());
+    out.push_back(Rect(r.left(), r.top(), r.right() + 1, r.bottom() + 1));
+  }
+  return out;
+}
+}  // namespace VclTest
 
 void TPopupMenu::MeasureItem(TMenuItem *Item, TCanvas *Canvas, int &Width, int &Height) {
   QFontMetrics fm(Canvas->Font()->ToQFont());

@@ -96,6 +96,8 @@ void UserChoose(TCustomComboBox *cb, int index);
 void UserSelectNode(TTreeView *tv, TTreeNode *node);
 // Chooses an item of a pop-up menu that is open (or would be).
 void UserChooseMenuItem(TMenuItem *item);
+// Where the visible items of a pop-up menu lie when it opens, in the menu's coordinates.
+std::vector<TRect> MenuItemRects(TPopupMenu *menu);
 
 // A fresh Application and Screen (forms of the old one are freed).
 void ResetApplication();
