@@ -83,6 +83,7 @@ void TMain::BuildControls() {
   // List head and the visible list.
   ListHead = Make<TPanel>(this, this, "ListHead", 154, 4, 366, 22);
   ListHead->SetBevelOuter(bvRaised);
+  ListHead->SetColor(static_cast<TColor>(0x102040));  // dark wood, so the label colour reads on it
   mainActivated = Make<TCheckBox>(this, ListHead, "mainActivated", 4, 4, 13, 13);
   mainActivated->SetChecked(true);
   mainActivated->SetCaption("");

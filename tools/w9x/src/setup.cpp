@@ -340,7 +340,8 @@ void Install(const fs::path &root, const InstallOptions &options, Log *log) {
   WriteNew(dir + "\\Listfiles.ini", Crlf(lists), log);
 
   std::string config =
-      "[Colors]\nBackground=16777215\nbuttons=16777215\n\n"
+      // White labels on the dark wood, black captions on the golden button face.
+      "[Colors]\nBackground=16777215\nbuttons=0\n\n"
       "[Images]\nBackground=\nbutton=\n\n"
       "[General]\nShowpreview=true\n\n"
       "[TrayIcon]\nEnabled=false\nName=1\n\n"
