@@ -222,6 +222,15 @@ void TMain::ClosefindaddClick(TObject *Sender) { FindAdd->SetVisible(false); }
 void TMain::FindNowClick(TObject *Sender) {
   const std::string prefix = BrowsedPrefix();
   const bool subfolders = CheckBox7->Checked();
+  findingNow_ = true;
+  searchSubfolders_.clear();
+  struct Done {
+    TMain *main;
+    ~Done() {
+      main->findingNow_ = false;
+      main->searchSubfolders_.clear();
+    }
+  } done{this};
   for (TCheckBox *box : {CheckBox1, CheckBox2, CheckBox3, CheckBox4, CheckBox5, CheckBox6})
     if (box->Checked())
       SearchFiles(prefix + box->Caption(), subfolders);
@@ -286,14 +295,26 @@ void SearchFiles(const std::string &Pattern, bool Subfolders) {
     FindClose(rec);
   }
 
-  if (Subfolders && FindFirst(folder + "*.*", faAnyFile, rec) == 0) {
-    std::vector<std::string> subfolders;
-    do {
-      if ((rec.Attr & faDirectory) && !rec.Name.empty() && rec.Name[0] != '.')
-        subfolders.push_back(rec.Name);
-    } while (FindNext(rec) == 0);
-    FindClose(rec);
-    for (const std::string &name : subfolders) {
+  if (Subfolders) {
+    // One "Find Now" walks the tree once per mask: the sub-folders of a folder are listed by
+    // the first walk and taken from that list by the next ones.
+    std::vector<std::string> listed;
+    std::vector<std::string> *subfolders = &listed;
+    bool known = false;
+    if (main->findingNow_) {
+      auto [at, added] = main->searchSubfolders_.try_emplace(folder);
+      subfolders = &at->second;
+      known = !added;
+    }
+    if (!known && FindFirst(folder + "*.*", faAnyFile, rec) == 0) {
+      do {
+        if ((rec.Attr & faDirectory) && !rec.Name.empty() && rec.Name[0] != '.')
+          subfolders->push_back(rec.Name);
+      } while (FindNext(rec) == 0);
+      FindClose(rec);
+    }
+    const std::vector<std::string> names = *subfolders;
+    for (const std::string &name : names) {
       const std::string sub = folder + name + "\\";
       if (sub.size() + mask.size() >= MaxPath)
         continue;

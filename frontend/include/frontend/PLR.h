@@ -3,6 +3,7 @@
 
 #include <functional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "frontend/Categories.h"
@@ -293,6 +294,8 @@ private:
   int searchDepth_ = 0;
   DWORD searchAnswered_ = 0;
   int searchFolders_ = 0;
+  bool findingNow_ = false;
+  std::unordered_map<std::string, std::vector<std::string>> searchSubfolders_;
 };
 
 // One call of SystemParametersInfoA that records the wallpaper; never raises.

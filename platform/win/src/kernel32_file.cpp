@@ -85,6 +85,8 @@ std::optional<DWORD> LoadKept(const fs::path &host) {
   }
   std::lock_guard lock(g_storeMutex);
   auto m = ReadStore();
+  // Without a store there is nothing to look up (and no path to make canonical).
+  if (m.empty()) return std::nullopt;
   auto it = m.find(StoreKey(host));
   if (it == m.end()) return std::nullopt;
   return it->second & kKeptBits;
