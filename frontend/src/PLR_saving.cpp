@@ -116,34 +116,58 @@ void TMain::BindSavingEvents() {
 
 // ---- checks ----
 
-void TMain::MarkError(TListBox *List, int Index) {
+std::string TMain::Marked(const std::string &Entry) {
   // The mark goes through the hidden label, as the entry's new text.
-  Label13->SetCaption(ErrorMark + List->Items()->Strings(Index));
-  const std::string marked = Label13->Caption();
-  List->Items()->Delete(Index);
-  List->Items()->Insert(Index, marked);
+  Label13->SetCaption(ErrorMark + Entry);
+  return Label13->Caption();
 }
 
 void TMain::CheckEntries(TListBox *List, int MaxValue, bool Highlight, const std::function<bool(const std::string &)> &Test) {
   Progress->SetMaxValue(MaxValue);
   Progress->SetVisible(true);
   List->SetMultiSelect(true);
-  for (int i = 0; i < List->Items()->Count(); ++i) {
+  TStrings *items = List->Items();
+  std::vector<std::string> texts;
+  texts.reserve(items->Count());
+  for (int i = 0; i < items->Count(); ++i)
+    texts.push_back(items->Strings(i));
+  // Every entry is tested; the failed ones are marked in place and end up the only ones
+  // highlighted. The list is changed once at the end: marking and highlighting entry by
+  // entry costs a long list far more and shows nothing more (nothing is painted meanwhile).
+  std::vector<int> failed;
+  for (int i = 0; i < static_cast<int>(texts.size()); ++i) {
     Progress->SetUserValue(i);
-    List->SetSelected(i, true);
     bool passed;
     try {
-      passed = Test(List->Items()->Strings(i));
+      passed = Test(texts[i]);
     } catch (...) {
       passed = false;
     }
-    if (passed) {
-      List->SetSelected(i, false);
-    } else {
-      MarkError(List, i);
-      if (Highlight)
-        List->SetSelected(i, true);
+    if (!passed)
+      failed.push_back(i);
+  }
+  if (failed.empty()) {
+    for (int i = 0; i < items->Count(); ++i)
+      if (List->Selected(i))
+        List->SetSelected(i, false);
+  } else {
+    for (int i : failed)
+      texts[i] = Marked(texts[i]);
+    const int caret = List->ItemIndex();
+    items->BeginUpdate();
+    try {
+      items->Clear();
+      for (const std::string &text : texts)
+        items->Add(text);
+    } catch (...) {
+      items->EndUpdate();
+      throw;
     }
+    items->EndUpdate();
+    List->SetItemIndex(caret);
+    if (Highlight)
+      for (int i : failed)
+        List->SetSelected(i, true);
   }
   Progress->SetVisible(false);
 }

@@ -265,7 +265,8 @@ private:
 
   // Checking and saving.
   void BindSavingEvents();
-  void MarkError(TListBox *List, int Index);
+  // The entry's text with the error mark.
+  std::string Marked(const std::string &Entry);
   void CheckEntries(TListBox *List, int MaxValue, bool Highlight, const std::function<bool(const std::string &)> &Test);
   // Opens, plays and stops a sound on the player its extension names (raises when it cannot);
   // false when the extension has no test.
