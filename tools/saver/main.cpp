@@ -169,6 +169,8 @@ public:
   SaverWindow(const Settings &s, bool fullScreen) : drift_(s), fullScreen_(fullScreen) {
     timer_.setInterval(40);
     QObject::connect(&timer_, &QTimer::timeout, [this] {
+      // A grab fails until the window is on the screen: asked again until it holds.
+      if (fullScreen_ && !grabbed_ && isExposed()) grabbed_ = setKeyboardGrabEnabled(true) && setMouseGrabEnabled(true);
       drift_.Step();
       update();
     });
@@ -201,6 +203,7 @@ private:
   bool fullScreen_;
   QTimer timer_;
   QPoint start_;
+  bool grabbed_ = false;
 };
 
 int RunSettings() {
@@ -267,8 +270,6 @@ int RunFullScreen() {
   if (QScreen *screen = QGuiApplication::primaryScreen()) saver.setGeometry(screen->geometry());
   saver.show();
   saver.requestActivate();
-  saver.setKeyboardGrabEnabled(true);
-  saver.setMouseGrabEnabled(true);
   return QApplication::exec();
 }
 
