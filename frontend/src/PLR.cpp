@@ -24,6 +24,7 @@ std::unique_ptr<TBitmap> AssetBitmap(const std::string &name) {
 TMain::TMain(TComponent *Owner) : TForm(Owner) {
   SetName("Main");
   SetCaption("Kestrove Vendrasil 2000");
+  SetShowHint(true);  // the controls' hints show as tooltips
   SetBorderStyle(bsSingle);
   SetBorderIcons({biSystemMenu, biMinimize});
   SetClientWidth(626);

@@ -15,6 +15,7 @@ TOptions1 *Options1 = nullptr;
 TOptions1::TOptions1(TComponent *Owner) : TForm(Owner) {
   SetName("Options1");
   SetCaption("Options");
+  SetShowHint(true);  // the controls' hints show as tooltips
   SetBorderStyle(bsSingle);
   SetBorderIcons({biSystemMenu, biMinimize});
   SetClientWidth(299);

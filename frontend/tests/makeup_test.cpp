@@ -1,4 +1,6 @@
 // The windows' make-up before anything runs: sizes, styles, captions, hints and initial values.
+#include <QWidget>
+
 #include "frontend/PLR.h"
 #include "frontend/Unit1.h"
 #include "frontend/Unit4.h"
@@ -117,6 +119,23 @@ TEST_F(MakeUpTest, OtherWindows) {
   EXPECT_EQ(Options1->Runappbutton->Caption(), "Apilcation Name");
   EXPECT_TRUE(Options1->showpreview->Checked());
   EXPECT_EQ(Options1->OpenPictureDialog1->Filter(), "Bitmaps (*.bmp)|*.bmp");
+}
+
+}  // namespace
+
+namespace {
+
+// The main window's and the options dialog's hints show as tooltips; the viewer and the About
+// box have none to show.
+TEST_F(MakeUpTest, HintsShowAsTooltips) {
+  CreateForms();
+  EXPECT_EQ(Main->Speedbutton1->Widget()->toolTip().toStdString(), "Click Here To Change Startup Logo Options");
+  EXPECT_EQ(Main->DriveComboBox1->Widget()->toolTip().toStdString(), "Select Drive");
+  EXPECT_EQ(Main->FileListBox1->Widget()->toolTip().toStdString(),
+            "Files in the current directory.\n Press Right Mouse Button For Options");
+  EXPECT_TRUE(Options1->ShowHint());
+  EXPECT_FALSE(Form4->ShowHint());
+  EXPECT_FALSE(Form6->ShowHint());
 }
 
 }  // namespace

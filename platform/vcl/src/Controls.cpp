@@ -502,9 +502,10 @@ void TControl::SetParentShowHint(bool p) {
 
 void TControl::ApplyHint() {
   if (!widget_) return;
-  // "short|long": the tip shows the short part.
-  String shortHint = hint_.substr(0, hint_.find('|'));
-  widget_->setToolTip(ShowHint() ? ToQ(shortHint) : QString());
+  // "short|long": the tip shows the short part; a CR LF in it breaks the line.
+  QString shortHint = ToQ(hint_.substr(0, hint_.find('|')));
+  shortHint.replace("\r\n", "\n");
+  widget_->setToolTip(ShowHint() ? shortHint : QString());
   if (auto *wc = dynamic_cast<TWinControl *>(this))
     for (int i = 0; i < wc->ControlCount(); ++i)
       if (wc->Controls(i)->ParentShowHint()) wc->Controls(i)->ApplyHint();
@@ -557,9 +558,12 @@ void TControl::ApplyFont() {
   widget_->setFont(font_->ToQFont());
   QPalette pal = widget_->palette();
   QColor fc = ToQColor(font_->Color());
-  pal.setColor(QPalette::WindowText, fc);
-  pal.setColor(QPalette::Text, fc);
-  pal.setColor(QPalette::ButtonText, fc);
+  for (auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText}) {
+    pal.setColor(QPalette::Active, role, fc);
+    pal.setColor(QPalette::Inactive, role, fc);
+    // A disabled control shows its text greyed, whatever its font colour.
+    pal.setColor(QPalette::Disabled, role, ToQColor(clGrayText));
+  }
   widget_->setPalette(pal);
   widget_->update();
 }

@@ -6,10 +6,12 @@
 #include <QEventLoop>
 #include <QPainter>
 #include <QPointer>
+#include <QProxyStyle>
 #include <QScreen>
 #include <QSocketNotifier>
 #include <QStyleFactory>
 #include <QTimer>
+#include <QToolTip>
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -75,6 +77,17 @@ class FormWidget : public QWidget {
 namespace Vcl {
 
 namespace {
+
+// The class library's look, with hints appearing after the application's hint pause.
+class HintStyle : public QProxyStyle {
+ public:
+  explicit HintStyle(QStyle *base) : QProxyStyle(base) {}
+  int styleHint(StyleHint hint, const QStyleOption *option, const QWidget *widget,
+                QStyleHintReturn *returnData) const override {
+    if (hint == SH_ToolTip_WakeUpDelay) return Application ? Application->HintPause() : 500;
+    return QProxyStyle::styleHint(hint, option, widget, returnData);
+  }
+};
 
 // One line that tells a user without a display what to do, then the program ends with a
 // plain failure status instead of the window system library's abort.
@@ -163,7 +176,18 @@ void EnsureQt() {
   }
   if (!styled) {
     styled = true;
-    if (QStyle *s = QStyleFactory::create("Windows")) QApplication::setStyle(s);
+    if (QStyle *s = QStyleFactory::create("Windows")) QApplication::setStyle(new HintStyle(s));
+    // Hints show as Windows 98 tooltips: black text in the system font on a pale yellow box.
+    QPalette tip = QToolTip::palette();
+    for (auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+      tip.setColor(group, QPalette::ToolTipBase, ToQColor(clInfoBk));
+      tip.setColor(group, QPalette::ToolTipText, ToQColor(clInfoText));
+      tip.setColor(group, QPalette::Window, ToQColor(clInfoBk));
+      tip.setColor(group, QPalette::WindowText, ToQColor(clInfoText));
+    }
+    QToolTip::setPalette(tip);
+    TFont system;
+    QToolTip::setFont(system.ToQFont());
   }
 }
 

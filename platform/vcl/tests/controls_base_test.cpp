@@ -2,6 +2,10 @@
 // pop-up menus on right clicks, fonts handed down, window handles.
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QImage>
+#include <QStyle>
+#include <QToolTip>
 #include <QWidget>
 #include <set>
 
@@ -251,6 +255,69 @@ TEST_F(ControlsTest, ParentColorAndShowHint) {
   EXPECT_TRUE(l->ShowHint());
   l->SetShowHint(false);
   EXPECT_FALSE(l->ShowHint());
+}
+
+// Hints show as tooltips by the ShowHint / ParentShowHint rules: a control without its own
+// setting follows its parent, up to the form; the tip is the short part of the hint.
+TEST_F(ControlsTest, HintsBecomeTooltipsByTheShowHintRules) {
+  TForm *f = new TForm(Application);
+  TPanel *p = new TPanel(f);
+  p->SetParent(f);
+  TButton *b = new TButton(f);
+  b->SetParent(p);
+  b->SetHint("Select Drive|Selects the drive whose folders are listed");
+  TLabel *l = new TLabel(f);
+  l->SetParent(p);
+  l->SetHint("Files in the current directory.\r\n Press Right Mouse Button For Options");
+  EXPECT_TRUE(b->Widget()->toolTip().isEmpty());  // a form shows no hints by default
+  f->SetShowHint(true);
+  EXPECT_EQ(b->Widget()->toolTip().toStdString(), "Select Drive");
+  EXPECT_EQ(l->Widget()->toolTip().toStdString(), "Files in the current directory.\n Press Right Mouse Button For Options");
+  p->SetShowHint(false);  // the panel's own setting now rules its children
+  EXPECT_TRUE(b->Widget()->toolTip().isEmpty());
+  b->SetShowHint(true);
+  EXPECT_FALSE(b->ParentShowHint());
+  EXPECT_EQ(b->Widget()->toolTip().toStdString(), "Select Drive");
+  b->SetParentShowHint(true);
+  EXPECT_TRUE(b->Widget()->toolTip().isEmpty());
+}
+
+// A disabled list shows its entries greyed, as on Windows 98; enabled again, in its font colour.
+TEST_F(ControlsTest, DisabledControlsLookGreyed) {
+  TForm *f = new TForm(Application);
+  f->SetClientWidth(120);
+  f->SetClientHeight(60);
+  TListBox *lb = new TListBox(f);
+  lb->SetParent(f);
+  lb->SetBounds(0, 0, 120, 60);
+  lb->Font()->SetColor(clBlack);
+  lb->Items()->Add("WWWWWWWWWW");
+  auto inkOf = [&] {
+    QImage img = lb->Widget()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    // The darkest pixel of the first entry's row is its text.
+    QColor ink(255, 255, 255);
+    for (int y = 2; y < 16; ++y)
+      for (int x = 2; x < 100; ++x)
+        if (QColor(img.pixel(x, y)).lightness() < ink.lightness()) ink = QColor(img.pixel(x, y));
+    return ink;
+  };
+  EXPECT_LT(inkOf().lightness(), 40);
+  lb->SetEnabled(false);
+  QColor grey = inkOf();
+  EXPECT_GT(grey.lightness(), 90);
+  EXPECT_LT(grey.lightness(), 170);
+  lb->SetEnabled(true);
+  EXPECT_LT(inkOf().lightness(), 40);
+}
+
+TEST_F(ControlsTest, TooltipsLookAsOnWindows98) {
+  TForm *f = new TForm(Application);
+  EXPECT_EQ(QToolTip::palette().color(QPalette::ToolTipBase), QColor(255, 255, 225));
+  EXPECT_EQ(QToolTip::palette().color(QPalette::ToolTipText), QColor(0, 0, 0));
+  EXPECT_EQ(QApplication::style()->styleHint(QStyle::SH_ToolTip_WakeUpDelay, nullptr, f->Widget()),
+            Application->HintPause());
+  Application->SetHintPause(800);
+  EXPECT_EQ(QApplication::style()->styleHint(QStyle::SH_ToolTip_WakeUpDelay, nullptr, f->Widget()), 800);
 }
 
 TEST_F(ControlsTest, HandlesAreUniqueAndMadeOnDemand) {
