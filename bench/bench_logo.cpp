@@ -17,6 +17,7 @@
 #include <jpeglib.h>
 
 #include "frontend/PLR.h"
+#include "jpeg_source.h"
 #include "frontend/Unit1.h"
 #include "vcl/Forms.h"
 #include "vcl/Graphics.h"
@@ -31,38 +32,13 @@ struct Rgb {
 };
 
 std::vector<uint8_t> MakeJpeg(int width, int height, const std::function<Rgb(int, int)> &pixel) {
-  jpeg_compress_struct cinfo;
-  jpeg_error_mgr jerr;
-  cinfo.err = jpeg_std_error(&jerr);
-  jpeg_create_compress(&cinfo);
-  unsigned char *out = nullptr;
-  unsigned long size = 0;
-  jpeg_mem_dest(&cinfo, &out, &size);
-  cinfo.image_width = JDIMENSION(width);
-  cinfo.image_height = JDIMENSION(height);
-  cinfo.input_components = 3;
-  cinfo.in_color_space = JCS_RGB;
-  jpeg_set_defaults(&cinfo);
-  jpeg_set_quality(&cinfo, 90, TRUE);
-  jpeg_start_compress(&cinfo, TRUE);
-  std::vector<uint8_t> row(size_t(width) * 3);
   auto clamp = [](double v) { return uint8_t(std::lround(std::min(255.0, std::max(0.0, v)))); };
-  while (cinfo.next_scanline < cinfo.image_height) {
-    int y = int(cinfo.next_scanline);
-    for (int x = 0; x < width; ++x) {
-      Rgb c = pixel(x, y);
-      row[x * 3] = clamp(c.r);
-      row[x * 3 + 1] = clamp(c.g);
-      row[x * 3 + 2] = clamp(c.b);
-    }
-    JSAMPROW rows[1] = {row.data()};
-    jpeg_write_scanlines(&cinfo, rows, 1);
-  }
-  jpeg_finish_compress(&cinfo);
-  jpeg_destroy_compress(&cinfo);
-  std::vector<uint8_t> bytes(out, out + size);
-  std::free(out);
-  return bytes;
+  return benchjpeg::Encode(width, height, [&](int x, int y, uint8_t *rgb) {
+    Rgb c = pixel(x, y);
+    rgb[0] = clamp(c.r);
+    rgb[1] = clamp(c.g);
+    rgb[2] = clamp(c.b);
+  });
 }
 
 // Photo-like: soft light over a few objects with sharp outlines, fine texture and sensor noise.

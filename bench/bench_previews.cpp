@@ -16,6 +16,7 @@
 #include <jpeglib.h>
 
 #include "frontend/PLR.h"
+#include "jpeg_source.h"
 #include "frontend/Unit1.h"
 #include "frontend/Unit5.h"
 #include "frontend/Unit6.h"
@@ -27,36 +28,12 @@
 namespace {
 
 std::string Photo(int width, int height) {
-  jpeg_compress_struct cinfo;
-  jpeg_error_mgr jerr;
-  cinfo.err = jpeg_std_error(&jerr);
-  jpeg_create_compress(&cinfo);
-  unsigned char *out = nullptr;
-  unsigned long size = 0;
-  jpeg_mem_dest(&cinfo, &out, &size);
-  cinfo.image_width = JDIMENSION(width);
-  cinfo.image_height = JDIMENSION(height);
-  cinfo.input_components = 3;
-  cinfo.in_color_space = JCS_RGB;
-  jpeg_set_defaults(&cinfo);
-  jpeg_set_quality(&cinfo, 90, TRUE);
-  jpeg_start_compress(&cinfo, TRUE);
-  std::vector<uint8_t> row(size_t(width) * 3);
-  while (cinfo.next_scanline < cinfo.image_height) {
-    int y = int(cinfo.next_scanline);
-    for (int x = 0; x < width; ++x) {
-      row[x * 3] = uint8_t(x * 255 / width);
-      row[x * 3 + 1] = uint8_t(y * 255 / height);
-      row[x * 3 + 2] = uint8_t((x / 7 + y / 5) & 0xFF);
-    }
-    JSAMPROW rows[1] = {row.data()};
-    jpeg_write_scanlines(&cinfo, rows, 1);
-  }
-  jpeg_finish_compress(&cinfo);
-  jpeg_destroy_compress(&cinfo);
-  std::string bytes(reinterpret_cast<const char *>(out), size);
-  std::free(out);
-  return bytes;
+  auto bytes = benchjpeg::Encode(width, height, [&](int x, int y, uint8_t *rgb) {
+    rgb[0] = uint8_t(x * 255 / width);
+    rgb[1] = uint8_t(y * 255 / height);
+    rgb[2] = uint8_t((x / 7 + y / 5) & 0xFF);
+  });
+  return std::string(bytes.begin(), bytes.end());
 }
 
 // The process's peak resident memory so far, in MiB.

@@ -60,7 +60,6 @@ void TForm6::StepTo(int Step) {
         TGraphic *shown = Image1->Picture()->Graphic();
         if (!shown) throw;
         shown->LoadFromFile(path);
-        Image1->Picture()->SetGraphic(shown);
       }
       Image3->Picture()->Assign(Image1->Picture());
       Label5->SetCaption(IntToStr(Image3->Width()));

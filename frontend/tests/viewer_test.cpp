@@ -110,9 +110,11 @@ TEST_F(ViewerTest, ABitmapWithAnotherExtensionLoadsAsTheShownKindAndNoPictureKee
   WriteText("C:\\PICS\\NOTES.jpg", "no picture");
   ShowList(catStartupLogo, {Picture("A.bmp", 10, 11), logo, "C:\\PICS\\NOTES.jpg"});
   Open(0);
+  VclTest::UserClick(Form6->CheckBox1);  // natural size: the control follows the picture read in place
   VclTest::UserClick(Form6->speedbutton3);
   EXPECT_EQ(ShownWidth(), 32);
   EXPECT_EQ(Size(), "32x40");
+  EXPECT_EQ(Form6->Image1->BoundsRect(), Bounds(1, 1, 32, 40));
   VclTest::UserClick(Form6->speedbutton3);
   EXPECT_EQ(ShownWidth(), 32) << "the previous picture stays";
   EXPECT_EQ(Size(), "32x40");
