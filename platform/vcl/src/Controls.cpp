@@ -225,7 +225,7 @@ void ControlBridge::Watch(QWidget *w) { w->installEventFilter(this); }
 bool ControlBridge::eventFilter(QObject *watched, QEvent *event) {
   TControl *c = control_;
   auto *w = qobject_cast<QWidget *>(watched);
-  if (!w) return false;
+  if (!w || c->ComponentState().Contains(csDestroying)) return false;
   switch (event->type()) {
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonRelease:
@@ -343,6 +343,7 @@ TControl::~TControl() {
   if (widget_) {
     QWidget *w = widget_;
     widget_ = nullptr;
+    w->blockSignals(true);  // what a widget says while it goes reaches no handler
     delete w;
   }
 }
@@ -697,12 +698,17 @@ bool TControl::DoContextPopup(int X, int Y) {
 TWinControl::TWinControl(TComponent *AOwner) : TControl(AOwner) {}
 
 TWinControl::~TWinControl() {
+  // A window on its way out (and what it owns) hears of no more input: the widgets that lose
+  // their focus or their parent now would otherwise run handlers of a half-destroyed form.
+  Destroying();
   // The children outlive this window: their widgets leave it before Qt would free them with it.
   for (TControl *c : controls_) {
     c->parent_ = nullptr;
     if (c->widget_) {
+      c->widget_->blockSignals(true);
       c->widget_->hide();
       c->widget_->setParent(nullptr);
+      c->widget_->blockSignals(false);
     }
   }
   controls_.clear();
