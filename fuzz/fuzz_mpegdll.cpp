@@ -6,7 +6,9 @@
 // The first byte chooses the mode and where to seek; the rest is the MP3 data.
 #include <unistd.h>
 
+#include <cstdarg>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -30,21 +32,31 @@ int32_t Close();
 int32_t GetLength();
 int32_t GetCurrentPos();
 int32_t Seek(int32_t pos);
+int32_t LastError();
 }
 
 namespace {
 
+[[noreturn]] __attribute__((format(printf, 1, 2))) void Fail(const char *format, ...) {
+  va_list args;
+  va_start(args, format);
+  std::vfprintf(stderr, format, args);
+  va_end(args);
+  std::fputc('\n', stderr);
+  std::abort();
+}
+
 struct Scratch {
   Scratch() {
     char tmpl[] = "/tmp/w9x-fuzz-mpegdll-XXXXXX";
-    if (!::mkdtemp(tmpl)) std::abort();
+    if (!::mkdtemp(tmpl)) Fail("no scratch folder");
     root = std::filesystem::path(tmpl) / "machine";
     w9x::Machine::Create(root);
     w9x::Machine::SetCurrent(root);
     w9x::testing::UseAudioTestClock();
     input = root / "drives" / "c" / "in.mp3";
     output = root / "drives" / "c" / "out.wav";
-    if (!init()) std::abort();
+    if (!init()) Fail("init failed with code %d", int(LastError()));
   }
   ~Scratch() {
     deinit();
@@ -102,18 +114,19 @@ void CheckWave(const std::filesystem::path &p) {
   std::vector<uint8_t> b((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   if (b.empty()) return;
   if (b.size() < 12 || std::memcmp(b.data(), "RIFF", 4) != 0 || std::memcmp(b.data() + 8, "WAVE", 4) != 0)
-    std::abort();
-  if (Le32(b, 4) != b.size() - 8) std::abort();
+    Fail("the output is no WAVE file (%zu bytes)", b.size());
+  if (Le32(b, 4) != b.size() - 8) Fail("RIFF size %u in a file of %zu bytes", Le32(b, 4), b.size());
   size_t at = 12;
   while (at + 8 <= b.size()) {
     const uint32_t n = Le32(b, at + 4);
     if (std::memcmp(b.data() + at, "data", 4) == 0) {
-      if (n != b.size() - at - 8) std::abort();  // the data chunk runs to the end of the file
+      // The data chunk runs to the end of the file.
+      if (n != b.size() - at - 8) Fail("data size %u with %zu bytes after it", n, b.size() - at - 8);
       return;
     }
     at += 8 + size_t(n) + (n & 1);
   }
-  std::abort();  // no data chunk
+  Fail("no data chunk");
 }
 
 void WaitForEnd(const bool &ended) {
