@@ -97,11 +97,8 @@ int main(int argc, char **argv) {
       if (positional.empty()) return Usage();
       w9x::Machine check(root);
       w9x::Machine::SetCurrent(root);
-      for (auto [key, name] : {std::pair{HKEY_LOCAL_MACHINE, "HKEY_LOCAL_MACHINE"},
-                               std::pair{HKEY_CURRENT_USER, "HKEY_CURRENT_USER"}})
-        if (auto problem = w9x::RegHiveProblem(key))
-          throw w9x::Error(std::string("the registry hive ") + name + " is damaged: " + *problem +
-                           " (mend the file or run w9x setup on a fresh machine)");
+      if (auto problem = w9x::RegistryProblem())
+        throw w9x::Error(*problem + " (mend the file or run w9x setup on a fresh machine)");
       std::string line = w9x::QuoteArgument(positional[0]);
       for (size_t i = 1; i < positional.size(); ++i) line += " " + w9x::QuoteArgument(positional[i]);
       STARTUPINFOA si{};

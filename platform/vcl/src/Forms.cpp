@@ -815,11 +815,9 @@ void TApplication::Terminate() {
 }
 
 void TApplication::Initialize() {
-  std::optional<std::string> problem;
-  for (HKEY root : {HKEY_LOCAL_MACHINE, HKEY_CURRENT_USER})
-    if (!problem) problem = w9x::RegHiveProblem(root);
+  std::optional<std::string> problem = w9x::RegistryProblem();
   if (!problem) return;
-  const String text = "The registry of this machine cannot be read: " + *problem +
+  const String text = "This machine cannot start programs: " + *problem +
                       ". Mend the file or set the machine up again.";
   std::fprintf(stderr, "%s: %s\n", Title().c_str(), text.c_str());
   MessageBox(text, Title(), MB_OK | MB_ICONERROR);

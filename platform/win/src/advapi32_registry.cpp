@@ -732,6 +732,13 @@ bool RegWriteString(HKEY root, std::string_view subKey, std::string_view valueNa
   return r == ERROR_SUCCESS;
 }
 
+std::optional<std::string> RegistryProblem() {
+  for (auto [root, name] : {std::pair{HKEY_LOCAL_MACHINE, "HKEY_LOCAL_MACHINE"},
+                            std::pair{HKEY_CURRENT_USER, "HKEY_CURRENT_USER"}})
+    if (auto problem = RegHiveProblem(root)) return std::string("the registry hive ") + name + " is damaged: " + *problem;
+  return std::nullopt;
+}
+
 std::optional<std::string> RegHiveProblem(HKEY root) {
   try {
     std::lock_guard lock(g_mutex);

@@ -32,10 +32,7 @@ struct Operation {
 bool Boot(const fs::path &root, Log *log) {
   Machine::SetCurrent(root);
   // The Windows folder comes from the registry: a damaged hive must not send us elsewhere.
-  for (auto [key, name] : {std::pair{HKEY_LOCAL_MACHINE, "HKEY_LOCAL_MACHINE"},
-                           std::pair{HKEY_CURRENT_USER, "HKEY_CURRENT_USER"}})
-    if (auto problem = RegHiveProblem(key))
-      throw Error(std::string("the registry hive ") + name + " is damaged: " + *problem + " (nothing was done)");
+  if (auto problem = RegistryProblem()) throw Error(*problem + " (nothing was done)");
   std::string windows = WindowsDirectory();
   std::string ini = windows + (windows.size() > 3 ? "\\" : "") + "wininit.ini";
   auto host = ToHost(ini);

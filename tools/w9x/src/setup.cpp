@@ -121,12 +121,7 @@ void SetValue(HKEY root, const char *rootName, const std::string &key, const std
 }
 
 void CheckHives() {
-  for (auto [root, name] : {std::pair{HKEY_LOCAL_MACHINE, "HKEY_LOCAL_MACHINE"},
-                            std::pair{HKEY_CURRENT_USER, "HKEY_CURRENT_USER"}}) {
-    if (auto problem = RegHiveProblem(root))
-      throw Error(std::string("the registry hive ") + name + " is damaged: " + *problem +
-                  " (nothing was changed)");
-  }
+  if (auto problem = RegistryProblem()) throw Error(*problem + " (nothing was changed)");
 }
 
 std::string WindowsFolder() {

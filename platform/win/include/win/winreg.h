@@ -79,5 +79,7 @@ bool RegWriteString(HKEY root, std::string_view subKey, std::string_view valueNa
 // Why a hive cannot be used ("<file>:<line>: <what>"), or nullopt when it can.
 // Calls on a damaged hive fail with ERROR_BADDB and the file is left as it is.
 std::optional<std::string> RegHiveProblem(HKEY root);
+// The first damaged hive of the machine, as "the registry hive <root> is damaged: <file>:<line>: <what>".
+std::optional<std::string> RegistryProblem();
 
 }  // namespace w9x
