@@ -10,7 +10,7 @@ packages=(
   libfluidsynth-dev timgm6mb-soundfont libasound2-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   fonts-liberation lame attr
-  qt6-svg-dev libwmf-dev libemf2svg-dev libxcb1-dev
+  qt6-svg-dev libwmf-dev libemf2svg-dev libxcb1-dev imagemagick
   xvfb openbox libx11-dev libxtst-dev
 )
 
