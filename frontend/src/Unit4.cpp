@@ -77,6 +77,7 @@ TForm4::TForm4(TComponent *Owner) : TForm(Owner) {
   Label1->SetParent(this);
   Label1->SetBounds(14, 338, 110, 14);
   Label1->SetCaption("Get update from:");
+  Label1->SetTransparent(true);
   Label1->Font()->SetStyle({fsBold});
   Label1->Font()->SetColor(clRed);
 

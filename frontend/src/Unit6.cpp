@@ -45,6 +45,7 @@ TForm6::TForm6(TComponent *Owner) : TForm(Owner) {
   auto label = [this](const char *name, const char *caption, int l, int t) {
     auto *lb = Make<TLabel>(this, this, name, l, t, 70, 14);
     lb->SetCaption(caption);
+    lb->SetTransparent(true);  // on the skin's wood, not in grey boxes
     return lb;
   };
   Label1 = label("Label1", "Height", 576, 98);
@@ -79,6 +80,7 @@ TForm6::TForm6(TComponent *Owner) : TForm(Owner) {
   Speedbutton4 = button("Speedbutton4", "&View Animation", 336, 41);
   Label6 = Make<TLabel>(this, this, "Label6", 568, 384, 97, 41);
   Label6->SetWordWrap(true);
+  Label6->SetTransparent(true);
   Label6->SetAutoSize(false);
   Label6->SetCaption("Animation will work only if the system is on 8bit(256) color");
 

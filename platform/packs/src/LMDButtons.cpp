@@ -216,11 +216,13 @@ void TLMD3DShapeLabelButton::Paint() {
   int shift = down ? 1 : 0;
   String text = Caption();
   QImage glyph = TransparentImage(glyph_.get());
-  QFont font = Font()->ToQFont();
+  QString qtext = QString::fromStdString(text);
+  QString shown = QString::fromStdString(packs::DisplayCaption(text));
+  int room = r.width() - 8 - (glyph.isNull() ? 0 : glyph.width() + 4);
+  QFont font = FittingFont(Font()->ToQFont(), shown, room);
   p.setFont(font);
   QFontMetrics fm(font);
-  QString qtext = QString::fromStdString(text);
-  int textW = text.empty() ? 0 : fm.horizontalAdvance(QString::fromStdString(packs::DisplayCaption(text)));
+  int textW = text.empty() ? 0 : fm.horizontalAdvance(shown);
   int gap = (!glyph.isNull() && textW > 0) ? 4 : 0;
   int contentW = (glyph.isNull() ? 0 : glyph.width()) + gap + textW;
   int x = (r.width() - contentW) / 2 + shift;

@@ -1,5 +1,7 @@
 #include "Paint_p.h"
 
+#include <QFontMetrics>
+
 #include "packs/LMD.h"
 
 namespace packs {
@@ -80,5 +82,21 @@ void Bevel(QPainter &p, QRect r, const QColor &light, const QColor &dark, int wi
 }
 
 QPainter *PainterOf(TCanvas *canvas) { return canvas ? canvas->Painter() : nullptr; }
+
+}  // namespace packs::detail
+
+namespace packs::detail {
+
+QFont FittingFont(const QFont &font, const QString &text, int width) {
+  if (text.isEmpty() || width <= 0 || QFontMetrics(font).horizontalAdvance(text) <= width) return font;
+  QFont narrow = font;
+  // The sans serif faces stand in for MS Sans Serif and Arial; their narrow cut keeps the
+  // height and style.
+  if (font.family().startsWith("Liberation Sans")) narrow.setFamily("Liberation Sans Narrow");
+  else narrow.setStretch(QFont::Condensed);
+  while (QFontMetrics(narrow).horizontalAdvance(text) > width && narrow.pixelSize() > 8)
+    narrow.setPixelSize(narrow.pixelSize() - 1);
+  return narrow;
+}
 
 }  // namespace packs::detail

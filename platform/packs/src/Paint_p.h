@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QColor>
+#include <QFont>
 #include <QImage>
 #include <QPainter>
 #include <QRect>
@@ -19,5 +20,9 @@ void DrawCovering(QPainter &p, const QRect &r, const QImage &img, int style);
 void Bevel(QPainter &p, QRect r, const QColor &light, const QColor &dark, int width);
 // The painter of a control's canvas during Paint (nullptr outside a paint).
 QPainter *PainterOf(TCanvas *canvas);
+// The font for a caption that must fit in width pixels: the font itself when it fits, else
+// the narrow substitute of its family, else that one smaller (not below 8 pixels), so that
+// no designed caption is cut.
+QFont FittingFont(const QFont &font, const QString &text, int width);
 
 }  // namespace packs::detail

@@ -201,3 +201,30 @@ TEST_F(ButtonTest, GlyphKeepsItsTransparentCorner) {
 }
 
 }  // namespace
+
+namespace {
+
+// A designed caption is never cut: one too wide for its button in the designed font is drawn
+// in the narrow cut (or smaller), wholly inside the button.
+TEST_F(ButtonTest, ACaptionTooWideForItsButtonStillFits) {
+  auto *b = new TLMD3DShapeLabelButton(form_.get());
+  b->SetParent(form_.get());
+  b->SetBounds(0, 0, 105, 41);
+  b->SetCaption("&View Animation");
+  b->Font()->SetHeight(-17);
+  b->Font()->SetStyle({fsBold});
+  b->Font()->SetColor(clRed);
+  QImage img = Grab(b);
+  int left = img.width(), right = -1;
+  for (int y = 0; y < img.height(); ++y)
+    for (int x = 0; x < img.width(); ++x) {
+      QColor c(img.pixel(x, y));
+      if (c.red() > 200 && c.green() < 60 && c.blue() < 60) left = std::min(left, x), right = std::max(right, x);
+    }
+  ASSERT_GE(right, 0) << "no caption drawn";
+  EXPECT_GE(left, 3);
+  EXPECT_LE(right, img.width() - 4);
+  EXPECT_GT(right - left, 60);  // still a caption of readable size
+}
+
+}  // namespace
