@@ -113,16 +113,7 @@ void TMain::DelSamefile(TListBox *List) {
     return old - static_cast<int>(at - gone.begin());
   };
 
-  items->BeginUpdate();
-  try {
-    items->Clear();
-    for (const std::string &text : kept)
-      items->Add(text);
-  } catch (...) {
-    items->EndUpdate();
-    throw;
-  }
-  items->EndUpdate();
+  ReplaceItems(items, kept);
   for (int old : selected)
     if (int now = newIndex(old); now >= 0)
       List->SetSelected(now, true);

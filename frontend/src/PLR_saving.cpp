@@ -116,6 +116,19 @@ void TMain::BindSavingEvents() {
 
 // ---- checks ----
 
+void TMain::ReplaceItems(TStrings *Items, const std::vector<std::string> &Texts) {
+  Items->BeginUpdate();
+  try {
+    Items->Clear();
+    for (const std::string &text : Texts)
+      Items->Add(text);
+  } catch (...) {
+    Items->EndUpdate();
+    throw;
+  }
+  Items->EndUpdate();
+}
+
 std::string TMain::Marked(const std::string &Entry) {
   // The mark goes through the hidden label, as the entry's new text.
   Label13->SetCaption(ErrorMark + Entry);
@@ -154,16 +167,7 @@ void TMain::CheckEntries(TListBox *List, int MaxValue, bool Highlight, const std
     for (int i : failed)
       texts[i] = Marked(texts[i]);
     const int caret = List->ItemIndex();
-    items->BeginUpdate();
-    try {
-      items->Clear();
-      for (const std::string &text : texts)
-        items->Add(text);
-    } catch (...) {
-      items->EndUpdate();
-      throw;
-    }
-    items->EndUpdate();
+    ReplaceItems(items, texts);
     List->SetItemIndex(caret);
     if (Highlight)
       for (int i : failed)

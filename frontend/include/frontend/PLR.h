@@ -265,6 +265,8 @@ private:
 
   // Checking and saving.
   void BindSavingEvents();
+  // A list's entries replaced in one change.
+  static void ReplaceItems(TStrings *Items, const std::vector<std::string> &Texts);
   // The entry's text with the error mark.
   std::string Marked(const std::string &Entry);
   void CheckEntries(TListBox *List, int MaxValue, bool Highlight, const std::function<bool(const std::string &)> &Test);
