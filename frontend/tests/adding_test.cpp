@@ -298,6 +298,23 @@ TEST_F(FindTest, TheWindowKeepsAnsweringWhileALargeTreeIsSearched) {
   EXPECT_EQ(Main->MainList->Items()->Count(), 60);
 }
 
+TEST_F(FindTest, ALinkBackIntoItsTreeEndsWhereWindowsCannotNameThePath) {
+  CreateDirectoryA("C:\\LOOP", nullptr);
+  WriteText("C:\\LOOP\\a.wav", "x");
+  std::filesystem::create_directory_symlink(Host("C:\\LOOP"), Host("C:\\LOOP") / "again");
+  StartUp();
+  Show(catStartSound, {});
+  Browse("C:\\LOOP");
+  VclTest::UserClick(Main->Findandadd);
+  VclTest::UserClick(Main->FindNow);
+  const auto hits = Items(Main->MainList);
+  ASSERT_GT(hits.size(), 2u);
+  EXPECT_EQ(hits[0], "C:\\LOOP\\a.wav");
+  EXPECT_EQ(hits[1], "C:\\LOOP\\again\\a.wav");
+  for (const auto &hit : hits)
+    EXPECT_LT(hit.size(), 260u) << hit;
+}
+
 TEST_F(FindTest, WithoutSubfoldersOnlyTheBrowsedFolder) {
   StartUp();
   Show(catStartSound, {});
