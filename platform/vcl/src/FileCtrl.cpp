@@ -1,5 +1,8 @@
 #include "vcl/FileCtrl.h"
 
+#include <QPainter>
+#include <QStyledItemDelegate>
+
 #include <QApplication>
 #include <QComboBox>
 #include <QListWidget>
@@ -161,9 +164,38 @@ void TDriveComboBox::Change() {
 
 // ---------------------------------------------------------------- TDirectoryListBox
 
+namespace {
+
+constexpr int kLevelRole = Qt::UserRole + 7;
+constexpr int kLevelIndent = 8;
+
+// Each folder level sits one step further right than the one above it, as the folder list
+// draws its tree.
+class LevelDelegate : public QStyledItemDelegate {
+ public:
+  using QStyledItemDelegate::QStyledItemDelegate;
+  void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override {
+    QStyleOptionViewItem o = option;
+    o.rect.adjust(index.data(kLevelRole).toInt() * kLevelIndent, 0, 0, 0);
+    QStyledItemDelegate::paint(painter, o, index);
+  }
+  QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override {
+    QSize s = QStyledItemDelegate::sizeHint(option, index);
+    return QSize(s.width() + index.data(kLevelRole).toInt() * kLevelIndent, s.height());
+  }
+};
+
+}  // namespace
+
 TDirectoryListBox::TDirectoryListBox(TComponent *AOwner) : TCustomListBox(AOwner) {
+  List()->setItemDelegate(new LevelDelegate(List()));
   directory_ = CurrentDir();
   BuildList();
+}
+
+int TDirectoryListBox::ItemLevel(int index) const {
+  if (index < 0 || index >= Items()->Count()) throw EListError(vcl::texts::SListIndexError, {index});
+  return List()->item(index)->data(kLevelRole).toInt();
 }
 
 TDirectoryListBox::~TDirectoryListBox() = default;
@@ -192,6 +224,7 @@ void TDirectoryListBox::BuildList() {
       start = sep + 1;
     }
     pathEntries_ = Items()->Count();
+    for (int i = 0; i < pathEntries_; ++i) List()->item(i)->setData(kLevelRole, i);
     std::vector<String> subs;
     for (const Found &f : FindAll(Join(directory_, "*.*")))
       if (f.attributes & FILE_ATTRIBUTE_DIRECTORY) subs.push_back(f.name);
@@ -199,6 +232,7 @@ void TDirectoryListBox::BuildList() {
     for (const String &s : subs) {
       Items()->Add(s);
       List()->item(Items()->Count() - 1)->setIcon(closed);
+      List()->item(Items()->Count() - 1)->setData(kLevelRole, pathEntries_);
     }
   }
   Items()->EndUpdate();

@@ -1,6 +1,8 @@
 // The drive picker, folder list and file list over a temporary machine.
 #include <gtest/gtest.h>
 
+#include <QImage>
+#include <QWidget>
 #include <fstream>
 
 #include "support/forms_fixture.h"
@@ -93,6 +95,31 @@ TEST_F(FileCtrlTest, TheFolderListShowsThePathAndTheSubFolders) {
   VclTest::UserDblClickItem(dirs_, 0);
   EXPECT_EQ(dirs_->Directory(), "C:\\");
   EXPECT_EQ(changes, 3);
+}
+
+// Folder levels are indented as a tree: the root flush left, each folder of the path one step
+// further, the shown folder's sub-folders one more; the glyphs move with their entries.
+TEST_F(FileCtrlTest, FolderLevelsAreIndented) {
+  dirs_->SetBounds(0, 0, 200, 120);
+  dirs_->SetDirectory("C:\\Pics");
+  ASSERT_EQ(ItemsOf(dirs_), (std::vector<String>{"C:\\", "Pics", "Sub0", "sub1"}));
+  EXPECT_EQ(dirs_->ItemLevel(0), 0);
+  EXPECT_EQ(dirs_->ItemLevel(1), 1);
+  EXPECT_EQ(dirs_->ItemLevel(2), 2);
+  EXPECT_EQ(dirs_->ItemLevel(3), 2);
+  QImage img = dirs_->Widget()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+  auto firstInk = [&](int index) {
+    TRect r = dirs_->ItemRect(index);
+    QRgb back = img.pixel(img.width() - 6, (r.Top + r.Bottom) / 2);
+    for (int x = 3; x < img.width() - 6; ++x)  // inside the list's frame
+      for (int y = r.Top + 1; y < r.Bottom - 1; ++y)
+        if (img.pixel(x, y) != back) return x;
+    return -1;
+  };
+  // (The shown folder's entry is selected: its highlight runs across the row.)
+  int root = firstInk(0), sub = firstInk(2), other = firstInk(3);
+  EXPECT_GE(sub, root + 12);
+  EXPECT_EQ(other, sub);
 }
 
 TEST_F(FileCtrlTest, AFolderThatCannotBeEnteredRaisesAndChangesNothing) {

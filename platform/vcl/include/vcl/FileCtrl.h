@@ -41,6 +41,9 @@ class TDirectoryListBox : public TCustomListBox {
   ~TDirectoryListBox() override;
   // The folder shown ("C:\WINDOWS"; a drive root keeps its separator, "C:\").
   String Directory() const { return directory_; }
+  // How far an entry is indented: the root 0, each folder of the path one more, the shown
+  // folder's sub-folders one more than it.
+  int ItemLevel(int index) const;
   // Changes the folder; it becomes the process's current folder. Raises EInOutError
   // when the folder cannot be entered. OnChange runs.
   void SetDirectory(const String &dir);
@@ -75,6 +78,9 @@ class TFileListBox : public TCustomListBox {
  public:
   explicit TFileListBox(TComponent *AOwner);
   String Directory() const { return directory_; }
+  // How far an entry is indented: the root 0, each folder of the path one more, the shown
+  // folder's sub-folders one more than it.
+  int ItemLevel(int index) const;
   void SetDirectory(const String &dir);
   // Patterns separated by ";" ("*.bmp;*.dib"), matched as Windows' file search does.
   String Mask() const { return mask_; }
