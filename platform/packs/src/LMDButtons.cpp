@@ -179,7 +179,13 @@ void TLMD3DShapeLabelButton::Paint() {
   p.setClipPath(outline);
   p.fillRect(r, Q(shapeColor_));
   if (!face_->Empty()) DrawCovering(p, r, face_->ToImage(), faceStyle_);
-  if (down) p.fillRect(r, QColor(0, 0, 0, ThreeD() ? 60 : 35));
+  if (down) {
+    // Clearly sunk: a darker face with a shadow along its upper and left inner edges.
+    p.fillRect(r, QColor(0, 0, 0, ThreeD() ? 110 : 60));
+    int in = std::max(0, bevelWidth_), band = 3;
+    p.fillRect(QRect(r.left() + in, r.top() + in, r.width() - 2 * in, band), QColor(0, 0, 0, 90));
+    p.fillRect(QRect(r.left() + in, r.top() + in + band, band, r.height() - 2 * in - band), QColor(0, 0, 0, 90));
+  }
   p.restore();
 
   // Bevel: raised when up, sunk when down.

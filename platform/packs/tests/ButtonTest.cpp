@@ -228,3 +228,36 @@ TEST_F(ButtonTest, ACaptionTooWideForItsButtonStillFits) {
 }
 
 }  // namespace
+
+namespace {
+
+double MeanLightness(const QImage &img, const QRect &r) {
+  double sum = 0;
+  int n = 0;
+  for (int y = r.top(); y <= r.bottom(); ++y)
+    for (int x = r.left(); x <= r.right(); ++x, ++n) sum += QColor(img.pixel(x, y)).lightness();
+  return n ? sum / n : 0;
+}
+
+// The pressed button of a group is clearly sunk: a much darker face than its neighbours, darkest
+// along its upper and left inner edges.
+TEST_F(ButtonTest, APressedButtonIsClearlySunk) {
+  auto *up = new TLMD3DShapeLabelButton(form_.get());
+  up->SetParent(form_.get());
+  up->SetBounds(0, 0, 97, 32);
+  auto *down = new TLMD3DShapeLabelButton(form_.get());
+  down->SetParent(form_.get());
+  down->SetBounds(0, 40, 97, 32);
+  for (auto *b : {up, down}) {
+    b->SetGroupIndex(1);
+    b->SetShapeColor(static_cast<TColor>(0x40A0D0));  // a golden face
+  }
+  down->SetPressed(true);
+  QImage a = Grab(up), b = Grab(down);
+  QRect face(8, 8, 80, 16);
+  EXPECT_LT(MeanLightness(b, face), 0.75 * MeanLightness(a, face));
+  int in = down->BevelWidth();
+  EXPECT_LT(MeanLightness(b, QRect(10, in, 70, 2)), MeanLightness(b, face));
+}
+
+}  // namespace
