@@ -1,6 +1,7 @@
 #include "vcl/Gauges.h"
 
 #include <QPainter>
+#include <QRegion>
 #include <QPainterPath>
 #include <algorithm>
 #include <cmath>
@@ -55,6 +56,7 @@ void TGauge::Paint() {
   }
   double frac = maxValue_ == minValue_ ? 0.0 : static_cast<double>(progress_ - minValue_) / (maxValue_ - minValue_);
   QColor fore = ToQColor(foreColor_), back = ToQColor(backColor_);
+  QRect filled;  // the part of a bar in the fore colour
   switch (kind_) {
     case gkText: p->fillRect(r, back); break;
     case gkHorizontalBar: {
@@ -62,12 +64,14 @@ void TGauge::Paint() {
       QRect bar = r;
       bar.setWidth(static_cast<int>(std::lround(r.width() * frac)));
       p->fillRect(bar, fore);
+      filled = bar;
       break;
     }
     case gkVerticalBar: {
       p->fillRect(r, back);
       int h = static_cast<int>(std::lround(r.height() * frac));
-      p->fillRect(QRect(r.left(), r.bottom() + 1 - h, r.width(), h), fore);
+      filled = QRect(r.left(), r.bottom() + 1 - h, r.width(), h);
+      p->fillRect(filled, fore);
       break;
     }
     case gkPie:
@@ -94,10 +98,18 @@ void TGauge::Paint() {
   if (showText_) {
     p->setFont(Font()->ToQFont());
     QString text = QString::number(PercentDone()) + "%";
-    // Readable over both parts of the bar.
-    p->setCompositionMode(QPainter::RasterOp_SourceXorDestination);
-    p->setPen(Qt::white);
+    // Readable over both parts of a bar: in the back colour where the bar is filled, in the
+    // fore colour elsewhere (inverting the pixels smears the smoothed letters).
+    p->save();
+    QRegion rest = QRegion(r).subtracted(QRegion(filled));
+    p->setClipRegion(rest);
+    p->setPen(kind_ == gkPie || kind_ == gkNeedle ? ToQColor(Font()->Color()) : fore);
     p->drawText(r, Qt::AlignCenter, text);
-    p->setCompositionMode(QPainter::CompositionMode_SourceOver);
+    if (!filled.isEmpty()) {
+      p->setClipRect(filled);
+      p->setPen(back);
+      p->drawText(r, Qt::AlignCenter, text);
+    }
+    p->restore();
   }
 }

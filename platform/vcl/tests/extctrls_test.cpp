@@ -3,6 +3,9 @@
 
 #include "support/forms_fixture.h"
 #include "vcl/ExtCtrls.h"
+#include <QImage>
+#include <QWidget>
+
 #include "vcl/Gauges.h"
 #include "vcl/TabNotBk.h"
 
@@ -156,6 +159,32 @@ TEST_F(ExtCtrlsTest, GaugeKeepsItsValueInRangeAndCountsPercent) {
   EXPECT_EQ(g->Progress(), 50);
   g->SetMaxValue(50);
   EXPECT_EQ(g->PercentDone(), 0);  // an empty range
+}
+
+// The percentage reads cleanly over both parts of the bar: in the back colour on the filled
+// part, in the fore colour on the rest, so every pixel is a blend of the two colours.
+TEST_F(ExtCtrlsTest, GaugeTextIsDrawnInTheBarsOwnTwoColours) {
+  TForm *f = new TForm(Application);
+  TGauge *g = new TGauge(f);
+  g->SetParent(f);
+  g->SetBounds(0, 0, 120, 24);
+  g->SetBorderStyle(bsNone);
+  g->SetForeColor(clRed);
+  g->SetBackColor(clWhite);
+  g->Font()->SetHeight(-16);
+  g->SetProgress(50);
+  QImage img = g->Widget()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+  int textLeft = 0, textRight = 0;
+  for (int y = 0; y < img.height(); ++y)
+    for (int x = 0; x < img.width(); ++x) {
+      QRgb c = img.pixel(x, y);
+      ASSERT_EQ(qRed(c), 255) << x << "," << y;
+      ASSERT_EQ(qGreen(c), qBlue(c)) << x << "," << y;
+      if (x < 60 && qGreen(c) > 128) ++textLeft;   // white letters on the red part
+      if (x >= 60 && qGreen(c) < 128) ++textRight;  // red letters on the white part
+    }
+  EXPECT_GT(textLeft, 5);
+  EXPECT_GT(textRight, 5);
 }
 
 }  // namespace
