@@ -44,14 +44,6 @@ const char *Unstorable(const std::string &Entry) {
   return "";
 }
 
-std::string FoldKey(const std::string &Key) {
-  std::string folded = Key;
-  for (char &c : folded)
-    if (c >= 'A' && c <= 'Z')
-      c = static_cast<char>(c - 'A' + 'a');
-  return folded;
-}
-
 // One save of a list section. The keys are gathered first and reach the file in one profile
 // write at the end, so a save that fails leaves the file as it was before the save began.
 class SectionSave {
@@ -72,8 +64,8 @@ public:
       refused_.push_back(Entry);
       return;
     }
-    // Keys match without regard to case: an equal key keeps the place of the first.
-    if (seen_.insert(FoldKey(Entry)).second)
+    // Keys match without regard to the case of a to z: an equal key keeps the place of the first.
+    if (seen_.insert(LowerCase(Entry)).second)
       keys_.push_back(Entry);
   }
 
