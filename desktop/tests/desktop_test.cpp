@@ -141,8 +141,23 @@ class DesktopTest : public ::testing::Test {
       ADD_FAILURE() << "no About box";
     }
 
-    // The end: Exit, else the main window's close box.
+    // A hint: resting the pointer on a button brings its tooltip after the hint pause.
     ASSERT_TRUE(desktoptest::PollUntil([&] { return x_->Focused() == *main; }, kReact)) << "main window not active again";
+    {
+      Box g = x_->Geometry(*main);
+      x_->MoveTo(g.x + kWallpaperButton.x - 10, g.y + kWallpaperButton.y);
+      x_->MoveTo(g.x + kWallpaperButton.x, g.y + kWallpaperButton.y);
+      std::vector<Window> tips;
+      EXPECT_TRUE(desktoptest::PollUntil([&] { return !(tips = x_->Popups(true)).empty(); }, kReact)) << "no tooltip";
+      if (!tips.empty() && screenshots) {
+        Box t = x_->Geometry(tips.front(), true);
+        Box around{t.x - 120, t.y - 60, t.width + 240, t.height + 90};
+        Save(x_->Grab(around), "hint" + suffix);
+      }
+      x_->MoveTo(g.x + 4, g.y + g.height - 4);
+    }
+
+    // The end: Exit, else the main window's close box.
     ClickOn(*main, kExitButton);
     auto status = app->Wait(kEnd);
     if (!status) {
