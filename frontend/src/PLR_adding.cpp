@@ -228,8 +228,10 @@ void TMain::FindNowClick(TObject *Sender) {
 }
 
 void TMain::EndSearchBar() {
-  // The full bar stays for a moment after the search, then goes.
   Progress->SetUserValue(Progress->MaxValue());
+  // The full bar stays for a moment after the whole search, then goes.
+  if (searchDepth_ > 1)
+    return;
   if (!searchBarTimer_) {
     searchBarTimer_ = new TTimer(this);
     searchBarTimer_->SetInterval(100);
