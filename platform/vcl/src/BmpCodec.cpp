@@ -278,11 +278,12 @@ Dib ReadBmp(const uint8_t *data, size_t size) {
 
   // Colour table.
   size_t entrySize = core ? 3 : 4;
-  size_t colors = 0;
+  size_t colors = 0, tableEntries = 0;
   if (bits <= 8) {
-    colors = clrUsed ? clrUsed : (size_t(1) << bits);
-    if (core) colors = size_t(1) << bits;
-    if (colors > 256) Invalid();
+    tableEntries = clrUsed ? clrUsed : (size_t(1) << bits);
+    if (core) tableEntries = size_t(1) << bits;
+    // A table longer than any index can reach: its first 256 entries are the colours.
+    colors = std::min<size_t>(tableEntries, 256);
   }
   size_t tableAt = afterHeader;
   if (!r.Has(tableAt, colors * entrySize)) Invalid();
@@ -292,7 +293,7 @@ Dib ReadBmp(const uint8_t *data, size_t size) {
     uint32_t b = r.U8(at), g = r.U8(at + 1), rr = r.U8(at + 2), x = core ? 0 : r.U8(at + 3);
     dib.palette[i] = (x << 24) | (rr << 16) | (g << 8) | b;
   }
-  size_t pixelsAt = tableAt + colors * entrySize;
+  size_t pixelsAt = tableAt + tableEntries * entrySize;
   if (offBits >= afterHeader && offBits < size) pixelsAt = offBits;
 
   if (rle8 || rle4) {

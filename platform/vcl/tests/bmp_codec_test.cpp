@@ -199,6 +199,39 @@ TEST(BmpHeaders, V5HeaderWithBitFields) {
   EXPECT_EQ(d.ColorAt(0, 0), 0x112233u);
 }
 
+TEST(BmpTable, ATableLongerThan256EntriesGivesItsFirst256) {
+  // 300 entries, the pixels after them and the offset pointing there: for 8 bits
+  // the colours are the first 256; the same table in a 24-bit file is passed over.
+  std::vector<uint32_t> table(300);
+  for (size_t i = 0; i < table.size(); ++i) table[i] = uint32_t(i < 256 ? i * 0x010101 : 0xFF0000);
+  struct Case {
+    int bits;
+    Bytes pixels;
+    uint32_t left, right;
+  };
+  const Case cases[] = {
+      {8, {0, 255, 7, 0}, 0x000000, 0xFFFFFF},
+      {24, {0x10, 0x20, 0x30, 0x40, 0x50, 0x60, 0, 0}, 0x302010, 0x605040},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.bits);
+    BmpSpec s;
+    s.width = 2;
+    s.height = 1;
+    s.bits = c.bits;
+    s.palette = table;
+    s.clrUsed = 300;
+    s.pixels = c.pixels;
+    Bytes b = MakeBmp(s);
+    Dib d = vcl::detail::ReadBmp(b.data(), b.size());
+    EXPECT_EQ(d.ColorAt(0, 0), c.left);
+    EXPECT_EQ(d.ColorAt(1, 0), c.right);
+    if (c.bits == 8) EXPECT_EQ(d.palette.size(), 256u);
+    TBitmap bmp;
+    EXPECT_NO_THROW(bmp.LoadFromBytes(b.data(), b.size()));
+  }
+}
+
 TEST(BmpDamage, EveryCutOfAValidFileIsRefused) {
   Dib d = Pattern(7, 3, 8, false);
   auto bytes = vcl::detail::WriteBmp(d);

@@ -83,11 +83,12 @@ TEST_F(MediaPlayerTest, OpenClosesWhatWasOpenFirst) {
   mp.Play();
   mp.SetFileName("C:\\b.wav");
   mp.Open();
-  EXPECT_NE(mp.DeviceID(), first);
+  // The first device is gone: its id, the lowest free one, is handed out again.
+  EXPECT_EQ(mp.DeviceID(), first);
   EXPECT_EQ(mp.Length(), 300);
-  // The first device is gone.
+  EXPECT_EQ(mp.Mode(), mpStopped);
   MCI_GENERIC_PARMS g{};
-  EXPECT_EQ(mciSendCommandA(first, MCI_STOP, 0, DWORD_PTR(&g)), DWORD(MCIERR_INVALID_DEVICE_ID));
+  EXPECT_EQ(mciSendCommandA(first + 1, MCI_STOP, 0, DWORD_PTR(&g)), DWORD(MCIERR_INVALID_DEVICE_ID));
   // A failed open leaves nothing open, so the last file is closed too.
   mp.SetFileName("C:\\none.wav");
   EXPECT_THROW(mp.Open(), EMCIDeviceError);

@@ -75,6 +75,7 @@ struct Media {
   std::vector<int16_t> pcm;
   int rate = kRate;
   int channels = 2;
+  uint32_t blockAlign = 4;  // bytes per frame in the file, for the bytes time format
   // Sequencer.
   MidiSong song;
   uint64_t lengthMs = 0;
@@ -89,7 +90,9 @@ MCIERROR DecodeWave(Media &m) {
     return MCIERR_INVALID_FILE;
   }
   bool fmt = false, data = false;
+  uint32_t blockAlign = 0;
   for (auto &c : riff.chunks) {
+    if (c.id == "fmt " && !fmt && c.size >= 16) blockAlign = m.bytes[c.offset + 12] | (m.bytes[c.offset + 13] << 8);
     fmt |= c.id == "fmt ";
     data |= c.id == "data";
   }
@@ -106,6 +109,7 @@ MCIERROR DecodeWave(Media &m) {
   }
   m.rate = info.samplerate;
   m.channels = std::min(info.channels, 2);
+  m.blockAlign = blockAlign ? blockAlign : uint32_t(info.channels) * 2;
   std::vector<int16_t> buf(4096 * size_t(info.channels));
   for (;;) {
     sf_count_t got = sf_readf_short(f, buf.data(), 4096);
@@ -233,23 +237,27 @@ void Apply(fluid_synth_t *s, const MidiEvent &e, bool notes) {
 
 std::atomic<uint64_t> g_playSerial{0};
 
+// Positions inside a device are in units: frames of the file for wave audio, milliseconds
+// for the sequencer. Commands give and take them in the device's time format.
 struct Device {
   MCIDEVICEID id = 0;
   Kind kind = Kind::Wave;
   std::string alias;
-  std::unique_ptr<Media> media;
+  std::string element;  // as opened; empty when nothing is loaded
+  std::unique_ptr<Media> media;  // never null: an empty one when nothing is loaded
   std::mutex mu;
   // Play state, under mu.
   std::unique_ptr<WaveOut::Stream> stream;
   std::thread worker;
   std::atomic<bool> stopWorker{false};
-  uint64_t fromMs = 0;  // where the current play started
-  uint64_t toMs = 0;    // where it ends
-  uint64_t posMs = 0;   // position while not playing
+  uint64_t from = 0;  // where the current play started
+  uint64_t to = 0;    // where it ends
+  uint64_t pos = 0;   // position while not playing
   bool playing = false;
   bool paused = false;
   bool finished = false;
-  HWND notifyWnd = nullptr;
+  DWORD timeFormat = MCI_FORMAT_MILLISECONDS;
+  HWND notifyWnd = nullptr;  // of the notification still pending
   std::condition_variable done;
 
   ~Device() {
@@ -258,28 +266,67 @@ struct Device {
     if (worker.joinable()) worker.join();
   }
 
-  uint64_t Position() {
-    if (!stream || !playing) return posMs;
-    if (finished || stream->Finished()) return toMs;
-    uint64_t played = stream->PlayedFrames() * 1000 / uint64_t(stream->Rate());
-    return std::min(fromMs + played, toMs);
+  uint64_t UnitsPerSecond() const { return kind == Kind::Wave ? uint64_t(media->rate) : 1000; }
+  uint64_t Length() const {
+    return kind == Kind::Wave ? media->pcm.size() / size_t(media->channels) : media->lengthMs;
   }
+  bool Wave() const { return kind == Kind::Wave; }
+
+  // A value in the time format as units; past the end gives more than Length().
+  uint64_t ToUnits(uint64_t v) const {
+    if (!Wave()) return v;
+    switch (timeFormat) {
+      case MCI_FORMAT_BYTES:
+        return v > Length() * media->blockAlign ? Length() + 1 : v / media->blockAlign;
+      case MCI_FORMAT_SAMPLES:
+        return v;
+      default:
+        if (v >= media->lengthMs) return v == media->lengthMs ? Length() : Length() + 1;
+        // Rounded up, so that the millisecond reads back as given.
+        return (v * uint64_t(media->rate) + 999) / 1000;
+    }
+  }
+  DWORD FromUnits(uint64_t u) const {
+    if (!Wave()) return DWORD(u);
+    switch (timeFormat) {
+      case MCI_FORMAT_BYTES:
+        return DWORD(u * media->blockAlign);
+      case MCI_FORMAT_SAMPLES:
+        return DWORD(u);
+      default:
+        return DWORD(u * 1000 / uint64_t(media->rate));
+    }
+  }
+
+  uint64_t Position() {
+    if (!stream || !playing) return pos;
+    if (finished || stream->Finished()) return to;
+    uint64_t played = stream->PlayedFrames() * UnitsPerSecond() / uint64_t(stream->Rate());
+    return std::min(from + played, to);
+  }
+  bool Running() { return playing && !finished && !stream->Finished(); }
 };
 
 std::mutex g_mu;
 std::map<MCIDEVICEID, std::shared_ptr<Device>> g_devices;
-MCIDEVICEID g_nextId = 1;
 
 void Post(HWND wnd, WPARAM code, MCIDEVICEID id) {
   if (wnd && PostMessageA) PostMessageA(wnd, MM_MCINOTIFY, code, LPARAM(id));
 }
 
+// A command with MCI_NOTIFY that is carried out takes the place of the notification
+// still pending. Called with d.mu held.
+void Supersede(Device &d, DWORD_PTR flags) {
+  if (!(flags & MCI_NOTIFY)) return;
+  if (d.notifyWnd) Post(d.notifyWnd, MCI_NOTIFY_SUPERSEDED, d.id);
+  d.notifyWnd = nullptr;
+}
+
 void ProduceWave(Device *d, WaveOut::Stream *s, uint64_t from, uint64_t to) {
   const Media &m = *d->media;
   size_t total = m.pcm.size() / size_t(m.channels);
-  size_t a = size_t(std::min<uint64_t>(from * uint64_t(m.rate) / 1000, total));
-  size_t b = size_t(std::min<uint64_t>(to * uint64_t(m.rate) / 1000, total));
-  if (to >= m.lengthMs) b = total;
+  size_t a = size_t(std::min<uint64_t>(from, total));
+  size_t b = size_t(std::min<uint64_t>(to, total));
   const size_t block = 2048;
   for (size_t i = a; i < b && !d->stopWorker; i += block) {
     size_t n = std::min(block, b - i);
@@ -287,7 +334,6 @@ void ProduceWave(Device *d, WaveOut::Stream *s, uint64_t from, uint64_t to) {
   }
   if (!d->stopWorker) s->EndOfData();
 }
-
 void ProduceMidi(Device *d, WaveOut::Stream *s, uint64_t from, uint64_t to, uint64_t serial) {
   const MidiSong &song = d->media->song;
   Synth &sy = TheSynth();
@@ -368,7 +414,7 @@ void ProduceMidi(Device *d, WaveOut::Stream *s, uint64_t from, uint64_t to, uint
 // Stops a play in progress; the position stays where it was. Called with d->mu held.
 void StopPlay(Device &d, std::unique_lock<std::mutex> &lock, bool notifyAborted) {
   if (!d.playing) return;
-  d.posMs = d.Position();
+  d.pos = d.Position();
   d.stopWorker = true;
   if (d.stream) d.stream->Reset();
   std::thread t = std::move(d.worker);
@@ -383,26 +429,30 @@ void StopPlay(Device &d, std::unique_lock<std::mutex> &lock, bool notifyAborted)
   d.done.notify_all();
 }
 
-MCIERROR StartPlay(const std::shared_ptr<Device> &dp, uint64_t from, uint64_t to, HWND notify) {
+// from and to in units. A refused range leaves a running play alone.
+MCIERROR StartPlay(const std::shared_ptr<Device> &dp, uint64_t from, uint64_t to, DWORD_PTR flags, HWND notify) {
   Device &d = *dp;
   std::unique_lock lock(d.mu);
+  uint64_t len = d.Length();
+  if (from > len || to > len || from > to) return MCIERR_OUTOFRANGE;
+  int rate = d.Wave() ? d.media->rate : kRate;
+  int channels = d.Wave() ? d.media->channels : 2;
+  std::unique_ptr<WaveOut::Stream> stream;
+  try {
+    stream = WaveOut::Open(rate, channels, d.Wave() ? WaveOut::Line::Wave : WaveOut::Line::Synth);
+  } catch (const std::exception &) {
+    return MCIERR_WAVE_OUTPUTSUNSUITABLE;
+  }
   if (d.playing) {
     HWND old = d.notifyWnd;
     d.notifyWnd = nullptr;
     StopPlay(d, lock, false);
-    if (old) Post(old, notify ? MCI_NOTIFY_SUPERSEDED : MCI_NOTIFY_ABORTED, d.id);
+    if (old) Post(old, (flags & MCI_NOTIFY) ? MCI_NOTIFY_SUPERSEDED : MCI_NOTIFY_ABORTED, d.id);
   }
-  uint64_t len = d.media->lengthMs;
-  if (from > len || to > len || from > to) return MCIERR_OUTOFRANGE;
-  int rate = d.kind == Kind::Wave ? d.media->rate : kRate;
-  int channels = d.kind == Kind::Wave ? d.media->channels : 2;
-  try {
-    d.stream = WaveOut::Open(rate, channels, d.kind == Kind::Wave ? WaveOut::Line::Wave : WaveOut::Line::Synth);
-  } catch (const std::exception &) {
-    return MCIERR_WAVE_OUTPUTSUNSUITABLE;
-  }
-  d.fromMs = from;
-  d.toMs = to;
+  Supersede(d, flags);
+  d.stream = std::move(stream);
+  d.from = from;
+  d.to = to;
   d.playing = true;
   d.paused = false;
   d.finished = false;
@@ -421,7 +471,7 @@ MCIERROR StartPlay(const std::shared_ptr<Device> &dp, uint64_t from, uint64_t to
   });
   WaveOut::Stream *s = d.stream.get();
   Device *raw = &d;
-  if (d.kind == Kind::Wave) {
+  if (d.Wave()) {
     d.worker = std::thread(ProduceWave, raw, s, from, to);
   } else {
     uint64_t serial = ++g_playSerial;
@@ -430,15 +480,17 @@ MCIERROR StartPlay(const std::shared_ptr<Device> &dp, uint64_t from, uint64_t to
   return 0;
 }
 
+std::string Lower(std::string s) {
+  for (auto &c : s) c = char(std::tolower(static_cast<unsigned char>(c)));
+  return s;
+}
+
 MCIERROR OpenDevice(DWORD_PTR flags, MCI_OPEN_PARMSA *p) {
   if (!p) return MCIERR_NULL_PARAMETER_BLOCK;
-  if (!(flags & MCI_OPEN_ELEMENT) || !p->lpstrElementName || !*p->lpstrElementName) return MCIERR_FILENAME_REQUIRED;
-  std::string element = p->lpstrElementName;
+  bool hasElement = (flags & MCI_OPEN_ELEMENT) && p->lpstrElementName && *p->lpstrElementName;
+  if (!hasElement && !(flags & (MCI_OPEN_TYPE | MCI_OPEN_TYPE_ID))) return MCIERR_FILENAME_REQUIRED;
+  std::string element = hasElement ? p->lpstrElementName : "";
   Kind kind;
-  auto lower = [](std::string s) {
-    for (auto &c : s) c = char(std::tolower(static_cast<unsigned char>(c)));
-    return s;
-  };
   if (flags & MCI_OPEN_TYPE_ID) {
     auto t = reinterpret_cast<uintptr_t>(p->lpstrDeviceType) & 0xFFFF;
     if (t == MCI_DEVTYPE_WAVEFORM_AUDIO)
@@ -449,7 +501,7 @@ MCIERROR OpenDevice(DWORD_PTR flags, MCI_OPEN_PARMSA *p) {
       return MCIERR_INVALID_DEVICE_NAME;
   } else if (flags & MCI_OPEN_TYPE) {
     if (!p->lpstrDeviceType) return MCIERR_NULL_PARAMETER_BLOCK;
-    std::string t = lower(p->lpstrDeviceType);
+    std::string t = Lower(p->lpstrDeviceType);
     if (t == "waveaudio")
       kind = Kind::Wave;
     else if (t == "sequencer")
@@ -458,7 +510,7 @@ MCIERROR OpenDevice(DWORD_PTR flags, MCI_OPEN_PARMSA *p) {
       return MCIERR_INVALID_DEVICE_NAME;
   } else {
     auto dot = element.find_last_of(".\\/:");
-    std::string ext = dot == std::string::npos || element[dot] != '.' ? "" : lower(element.substr(dot));
+    std::string ext = dot == std::string::npos || element[dot] != '.' ? "" : Lower(element.substr(dot));
     if (ext == ".wav")
       kind = Kind::Wave;
     else if (ext == ".mid" || ext == ".rmi")
@@ -466,20 +518,29 @@ MCIERROR OpenDevice(DWORD_PTR flags, MCI_OPEN_PARMSA *p) {
     else
       return MCIERR_EXTENSION_NOT_FOUND;
   }
-  std::string alias = (flags & MCI_OPEN_ALIAS) && p->lpstrAlias ? lower(p->lpstrAlias) : "";
+  std::string alias = (flags & MCI_OPEN_ALIAS) && p->lpstrAlias ? Lower(p->lpstrAlias) : "";
   if (!alias.empty()) {
     std::lock_guard lock(g_mu);
     for (auto &[id, d] : g_devices)
-      if (d->alias == alias) return MCIERR_DEVICE_OPEN;
+      if (d->alias == alias) return MCIERR_DUPLICATE_ALIAS;
   }
   std::unique_ptr<Media> media;
-  if (MCIERROR e = LoadMedia(kind, element, media)) return e;
+  if (hasElement) {
+    if (MCIERROR e = LoadMedia(kind, element, media)) return e;
+  } else {
+    media = std::make_unique<Media>();
+    media->kind = kind;
+  }
   auto d = std::make_shared<Device>();
   d->kind = kind;
   d->alias = alias;
+  d->element = element;
   d->media = std::move(media);
   std::lock_guard lock(g_mu);
-  d->id = g_nextId++;
+  // The lowest id that is free, as the device table hands them out.
+  MCIDEVICEID id = 1;
+  for (auto it = g_devices.begin(); it != g_devices.end() && it->first == id; ++it) ++id;
+  d->id = id;
   g_devices[d->id] = d;
   p->wDeviceID = d->id;
   return 0;
@@ -491,9 +552,10 @@ std::shared_ptr<Device> Find(MCIDEVICEID id) {
   return it == g_devices.end() ? nullptr : it->second;
 }
 
-MCIERROR CloseDevice(const std::shared_ptr<Device> &d) {
+MCIERROR CloseDevice(const std::shared_ptr<Device> &d, DWORD_PTR flags) {
   {
     std::unique_lock lock(d->mu);
+    Supersede(*d, flags);
     StopPlay(*d, lock, true);
   }
   std::lock_guard lock(g_mu);
@@ -506,49 +568,119 @@ HWND NotifyWindow(DWORD_PTR flags, DWORD_PTR param) {
   return reinterpret_cast<HWND>(reinterpret_cast<MCI_GENERIC_PARMS *>(param)->dwCallback);
 }
 
+MCIERROR GetDevCaps(Device &d, DWORD_PTR flags, MCI_GETDEVCAPS_PARMS *p) {
+  if (!p) return MCIERR_NULL_PARAMETER_BLOCK;
+  if (!(flags & MCI_GETDEVCAPS_ITEM)) return MCIERR_MISSING_PARAMETER;
+  switch (p->dwItem) {
+    case MCI_GETDEVCAPS_DEVICE_TYPE:
+      p->dwReturn = d.Wave() ? MCI_DEVTYPE_WAVEFORM_AUDIO : MCI_DEVTYPE_SEQUENCER;
+      return 0;
+    case MCI_GETDEVCAPS_HAS_AUDIO:
+    case MCI_GETDEVCAPS_USES_FILES:
+    case MCI_GETDEVCAPS_COMPOUND_DEVICE:
+    case MCI_GETDEVCAPS_CAN_PLAY:
+      p->dwReturn = TRUE;
+      return 0;
+    // Nothing here records or saves; a caller that asks is not sent down that road.
+    case MCI_GETDEVCAPS_CAN_RECORD:
+    case MCI_GETDEVCAPS_CAN_SAVE:
+    case MCI_GETDEVCAPS_HAS_VIDEO:
+    case MCI_GETDEVCAPS_CAN_EJECT:
+      p->dwReturn = FALSE;
+      return 0;
+    case MCI_WAVE_GETDEVCAPS_INPUTS:
+    case MCI_WAVE_GETDEVCAPS_OUTPUTS:
+      if (!d.Wave()) break;
+      p->dwReturn = p->dwItem == MCI_WAVE_GETDEVCAPS_OUTPUTS ? waveOutGetNumDevs() : 0;
+      return 0;
+  }
+  return MCIERR_UNSUPPORTED_FUNCTION;
+}
+
+MCIERROR Info(Device &d, DWORD_PTR flags, MCI_INFO_PARMSA *p) {
+  if (!p) return MCIERR_NULL_PARAMETER_BLOCK;
+  std::string text;
+  if (flags & MCI_INFO_PRODUCT)
+    text = d.Wave() ? "Wave Audio" : "MIDI Sequencer";
+  else if (flags & MCI_INFO_FILE) {
+    if (d.element.empty()) return MCIERR_NONAPPLICABLE_FUNCTION;
+    text = d.element;
+  } else
+    return MCIERR_MISSING_PARAMETER;
+  if (!p->lpstrReturn || p->dwRetSize == 0) return MCIERR_PARAM_OVERFLOW;
+  size_t n = std::min<size_t>(text.size(), p->dwRetSize - 1);
+  std::memcpy(p->lpstrReturn, text.data(), n);
+  p->lpstrReturn[n] = 0;
+  return n < text.size() ? MCIERR_PARAM_OVERFLOW : 0;
+}
+
 MCIERROR Command(const std::shared_ptr<Device> &d, UINT msg, DWORD_PTR flags, DWORD_PTR param) {
   HWND notify = NotifyWindow(flags, param);
+  // Commands that answer at once: the notification follows a success.
+  auto answered = [&](MCIERROR e) {
+    if (e) return e;
+    {
+      std::lock_guard lock(d->mu);
+      Supersede(*d, flags);
+    }
+    Post(notify, MCI_NOTIFY_SUCCESSFUL, d->id);
+    return e;
+  };
   switch (msg) {
     case MCI_CLOSE:
-      CloseDevice(d);
+      CloseDevice(d, flags);
       Post(notify, MCI_NOTIFY_SUCCESSFUL, d->id);
       return 0;
     case MCI_PLAY: {
       auto *p = reinterpret_cast<MCI_PLAY_PARMS *>(param);
       if ((flags & (MCI_FROM | MCI_TO)) && !p) return MCIERR_NULL_PARAMETER_BLOCK;
-      uint64_t from, to = d->media->lengthMs;
+      uint64_t from, to = d->Length();
       {
         std::unique_lock lock(d->mu);
         // Paused: play goes on from where it stopped.
         if (d->playing && d->paused && !(flags & (MCI_FROM | MCI_TO))) {
           d->paused = false;
           d->stream->Pause(false);
-          if (notify) {
-            if (d->notifyWnd) Post(d->notifyWnd, MCI_NOTIFY_SUPERSEDED, d->id);
+          if (flags & MCI_NOTIFY) {
+            Supersede(*d, flags);
             d->notifyWnd = notify;
           }
           return 0;
         }
         from = d->Position();
-        if (from >= d->media->lengthMs && !(flags & MCI_FROM)) from = d->media->lengthMs;
+        if (flags & MCI_FROM) from = d->ToUnits(p->dwFrom);
+        if (flags & MCI_TO) to = d->ToUnits(p->dwTo);
       }
-      if (flags & MCI_FROM) from = p->dwFrom;
-      if (flags & MCI_TO) to = p->dwTo;
-      if (MCIERROR e = StartPlay(d, from, to, notify)) return e;
+      if (MCIERROR e = StartPlay(d, from, to, flags, notify)) return e;
       if (flags & MCI_WAIT) {
         std::unique_lock lock(d->mu);
         d->done.wait(lock, [&] { return !d->playing || d->finished; });
       }
       return 0;
     }
-    case MCI_STOP:
+    case MCI_STOP: {
+      std::unique_lock lock(d->mu);
+      Supersede(*d, flags);
+      StopPlay(*d, lock, true);
+      lock.unlock();
+      Post(notify, MCI_NOTIFY_SUCCESSFUL, d->id);
+      return 0;
+    }
     case MCI_PAUSE: {
       std::unique_lock lock(d->mu);
-      if (msg == MCI_PAUSE && d->playing && !d->finished) {
+      if (d->Running()) {
+        Supersede(*d, flags);
         d->paused = true;
         d->stream->Pause(true);
+        // A sequencer's pause ends the play's notification; wave audio keeps it for the resume.
+        if (!d->Wave() && d->notifyWnd) {
+          Post(d->notifyWnd, MCI_NOTIFY_ABORTED, d->id);
+          d->notifyWnd = nullptr;
+        }
+      } else if (d->Wave()) {
+        return MCIERR_NONAPPLICABLE_FUNCTION;  // nothing playing to pause
       } else {
-        StopPlay(*d, lock, true);
+        Supersede(*d, flags);
       }
       lock.unlock();
       Post(notify, MCI_NOTIFY_SUCCESSFUL, d->id);
@@ -556,79 +688,94 @@ MCIERROR Command(const std::shared_ptr<Device> &d, UINT msg, DWORD_PTR flags, DW
     }
     case MCI_RESUME: {
       std::unique_lock lock(d->mu);
-      if (d->playing && d->paused) {
+      if (d->Running()) {
         d->paused = false;
         d->stream->Pause(false);
+      } else if (d->Wave()) {
+        return MCIERR_NONAPPLICABLE_FUNCTION;  // stopped: only a play starts again
       }
+      Supersede(*d, flags);
       lock.unlock();
       Post(notify, MCI_NOTIFY_SUCCESSFUL, d->id);
       return 0;
     }
     case MCI_SEEK: {
       auto *p = reinterpret_cast<MCI_SEEK_PARMS *>(param);
+      int targets = !!(flags & MCI_SEEK_TO_START) + !!(flags & MCI_SEEK_TO_END) + !!(flags & MCI_TO);
+      if (targets == 0) return MCIERR_MISSING_PARAMETER;
+      if (targets > 1) return MCIERR_FLAGS_NOT_COMPATIBLE;
       uint64_t to;
       if (flags & MCI_SEEK_TO_START)
         to = 0;
       else if (flags & MCI_SEEK_TO_END)
-        to = d->media->lengthMs;
-      else if (flags & MCI_TO) {
+        to = d->Length();
+      else {
         if (!p) return MCIERR_NULL_PARAMETER_BLOCK;
-        to = p->dwTo;
-      } else
-        return MCIERR_MISSING_PARAMETER;
-      if (to > d->media->lengthMs) return MCIERR_OUTOFRANGE;
+        std::lock_guard lock(d->mu);
+        to = d->ToUnits(p->dwTo);
+      }
+      if (to > d->Length()) return MCIERR_OUTOFRANGE;
       std::unique_lock lock(d->mu);
+      Supersede(*d, flags);
       StopPlay(*d, lock, true);
-      d->posMs = to;
+      d->pos = to;
       lock.unlock();
       Post(notify, MCI_NOTIFY_SUCCESSFUL, d->id);
       return 0;
     }
     case MCI_SET: {
       auto *p = reinterpret_cast<MCI_SET_PARMS *>(param);
-      if ((flags & MCI_SET_TIME_FORMAT) && (!p || p->dwTimeFormat != MCI_FORMAT_MILLISECONDS))
-        return p ? MCIERR_BAD_TIME_FORMAT : MCIERR_NULL_PARAMETER_BLOCK;
-      Post(notify, MCI_NOTIFY_SUCCESSFUL, d->id);
-      return 0;
+      if (flags & MCI_SET_TIME_FORMAT) {
+        if (!p) return MCIERR_NULL_PARAMETER_BLOCK;
+        DWORD f = p->dwTimeFormat;
+        bool known = f == MCI_FORMAT_MILLISECONDS || (d->Wave() && (f == MCI_FORMAT_BYTES || f == MCI_FORMAT_SAMPLES));
+        if (!known) return MCIERR_BAD_TIME_FORMAT;
+        std::lock_guard lock(d->mu);
+        d->timeFormat = f;
+      }
+      return answered(0);
     }
     case MCI_STATUS: {
       auto *p = reinterpret_cast<MCI_STATUS_PARMS *>(param);
       if (!p) return MCIERR_NULL_PARAMETER_BLOCK;
       if (!(flags & MCI_STATUS_ITEM)) return MCIERR_MISSING_PARAMETER;
-      std::lock_guard lock(d->mu);
-      switch (p->dwItem) {
-        case MCI_STATUS_LENGTH:
-          p->dwReturn = DWORD(d->media->lengthMs);
-          break;
-        case MCI_STATUS_POSITION:
-          p->dwReturn = (flags & MCI_STATUS_START) ? 0 : DWORD(d->Position());
-          break;
-        case MCI_STATUS_MODE:
-          p->dwReturn = !d->playing || d->finished || d->stream->Finished() ? MCI_MODE_STOP
-                        : d->paused                                        ? MCI_MODE_PAUSE
-                                                                           : MCI_MODE_PLAY;
-          break;
-        case MCI_STATUS_READY:
-        case MCI_STATUS_MEDIA_PRESENT:
-          p->dwReturn = TRUE;
-          break;
-        case MCI_STATUS_NUMBER_OF_TRACKS:
-        case MCI_STATUS_CURRENT_TRACK:
-          p->dwReturn = 1;
-          break;
-        case MCI_STATUS_TIME_FORMAT:
-          p->dwReturn = MCI_FORMAT_MILLISECONDS;
-          break;
-        default:
-          return MCIERR_UNSUPPORTED_FUNCTION;
+      {
+        std::lock_guard lock(d->mu);
+        switch (p->dwItem) {
+          case MCI_STATUS_LENGTH:
+            p->dwReturn = d->FromUnits(d->Length());
+            break;
+          case MCI_STATUS_POSITION:
+            p->dwReturn = (flags & MCI_STATUS_START) ? 0 : d->FromUnits(d->Position());
+            break;
+          case MCI_STATUS_MODE:
+            p->dwReturn = !d->Running() ? MCI_MODE_STOP : d->paused ? MCI_MODE_PAUSE : MCI_MODE_PLAY;
+            break;
+          case MCI_STATUS_READY:
+          case MCI_STATUS_MEDIA_PRESENT:
+            p->dwReturn = TRUE;
+            break;
+          case MCI_STATUS_NUMBER_OF_TRACKS:
+          case MCI_STATUS_CURRENT_TRACK:
+            p->dwReturn = 1;
+            break;
+          case MCI_STATUS_TIME_FORMAT:
+            p->dwReturn = d->timeFormat;
+            break;
+          default:
+            return MCIERR_UNSUPPORTED_FUNCTION;
+        }
       }
-      return 0;
+      return answered(0);
     }
+    case MCI_GETDEVCAPS:
+      return answered(GetDevCaps(*d, flags, reinterpret_cast<MCI_GETDEVCAPS_PARMS *>(param)));
+    case MCI_INFO:
+      return answered(Info(*d, flags, reinterpret_cast<MCI_INFO_PARMSA *>(param)));
     default:
       return MCIERR_UNRECOGNIZED_COMMAND;
   }
 }
-
 }  // namespace
 }  // namespace w9x
 
@@ -643,7 +790,7 @@ MCIERROR mciSendCommandA(MCIDEVICEID IDDevice, UINT uMsg, DWORD_PTR fdwCommand, 
       return e;
     }
     if (IDDevice == MCI_ALL_DEVICE_ID) {
-      if (uMsg != MCI_CLOSE && uMsg != MCI_STOP) return MCIERR_UNSUPPORTED_FUNCTION;
+      if (uMsg != MCI_CLOSE && uMsg != MCI_STOP) return MCIERR_CANNOT_USE_ALL;
       std::vector<std::shared_ptr<Device>> all;
       {
         std::lock_guard lock(g_mu);
@@ -677,20 +824,26 @@ BOOL mciGetErrorStringA(MCIERROR mcierr, LPSTR pszText, UINT cchText) {
        "available memory, and then try again."},
       {MCIERR_DEVICE_OPEN, "The device name is already being used as an alias by this application. Use a unique alias."},
       {MCIERR_CANNOT_LOAD_DRIVER, "There is an undetectable problem in loading the specified device driver."},
+      {MCIERR_PARAM_OVERFLOW, "The output string was too large to fit in the return buffer. Increase the size of the buffer."},
       {MCIERR_MISSING_PARAMETER, "The specified command requires a parameter. Please supply one."},
       {MCIERR_UNSUPPORTED_FUNCTION, "The MCI device you are using does not support the specified command."},
       {MCIERR_FILE_NOT_FOUND, "Cannot find the specified file. Make sure the path and filename are correct."},
       {MCIERR_DEVICE_NOT_READY, "The device driver is not ready."},
       {MCIERR_INTERNAL, "An error occurred in initializing MCI. Try restarting Windows."},
       {MCIERR_DRIVER, "There is a problem with the device driver. Check with the device manufacturer about obtaining a new driver."},
+      {MCIERR_CANNOT_USE_ALL, "The device name \"all\" is not allowed for this command."},
       {MCIERR_EXTENSION_NOT_FOUND, "Cannot determine the device type from the given filename extension."},
       {MCIERR_OUTOFRANGE, "The specified parameter is out of range for the specified command."},
       {MCIERR_FLAGS_NOT_COMPATIBLE, "The specified parameters cannot be used together."},
+      {MCIERR_DUPLICATE_ALIAS, "The specified alias is already being used in this application. Use a unique alias."},
       {MCIERR_BAD_TIME_FORMAT, "The specified value for the time format is invalid. Refer to the MCI documentation for valid formats."},
       {MCIERR_INVALID_FILE,
        "The specified file cannot be played on the specified MCI device. The file may be corrupt, or not in the "
        "correct format."},
       {MCIERR_NULL_PARAMETER_BLOCK, "A null parameter block was passed to MCI."},
+      {MCIERR_NONAPPLICABLE_FUNCTION,
+       "The specified MCI command sequence cannot be performed in the given order. Correct the command sequence; "
+       "then, try again."},
       {MCIERR_FILENAME_REQUIRED, "A valid filename must be specified."},
       {MCIERR_DEVICE_NOT_INSTALLED,
        "The specified device is not installed on the system. Use the Drivers option in Control Panel to install "

@@ -537,6 +537,10 @@ UINT mixerGetNumDevs() {
 MMRESULT mixerOpen(LPHMIXER phmx, UINT uMxId, DWORD_PTR dwCallback, DWORD_PTR dwInstance, DWORD fdwOpen) {
   std::lock_guard lock(g_mu);
   DWORD cbType = fdwOpen & CALLBACK_TYPEMASK;
+  // Mixers notify a window or a function; threads and events are not offered, and a
+  // function callback needs the function.
+  if (cbType == CALLBACK_THREAD || cbType == CALLBACK_EVENT || (cbType == CALLBACK_FUNCTION && !dwCallback))
+    return MMSYSERR_NOTSUPPORTED;
   if (cbType != CALLBACK_NULL && cbType != CALLBACK_WINDOW && cbType != CALLBACK_FUNCTION) return MMSYSERR_INVALFLAG;
   UINT id = 0;
   auto dev = DeviceOf(reinterpret_cast<HMIXEROBJ>(uintptr_t(uMxId)), fdwOpen & 0xF0000000, &id);
@@ -577,6 +581,7 @@ MMRESULT mixerGetID(HMIXEROBJ hmxobj, UINT *puMxId, DWORD fdwId) {
 MMRESULT mixerGetLineInfoA(HMIXEROBJ hmxobj, LPMIXERLINEA pmxl, DWORD fdwInfo) {
   std::lock_guard lock(g_mu);
   if (!pmxl || pmxl->cbStruct < sizeof(MIXERLINEA)) return MMSYSERR_INVALPARAM;
+  if (fdwInfo & ~DWORD(0xF0000000 | MIXER_GETLINEINFOF_QUERYMASK)) return MMSYSERR_INVALFLAG;
   auto dev = DeviceOf(hmxobj, fdwInfo);
   if (!dev) return BadObject(hmxobj, fdwInfo);
   const Line *found = nullptr;

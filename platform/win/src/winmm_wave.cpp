@@ -2,6 +2,7 @@
 // silent sink, and the waveOut* functions on top of it.
 #include "win/machine.h"
 #include "win/mmsystem.h"
+#include "win/winuser.h"
 
 #include <alsa/asoundlib.h>
 
@@ -14,6 +15,8 @@
 #include <deque>
 #include <mutex>
 #include <thread>
+
+extern BOOL PostMessageA(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) __attribute__((weak));
 
 namespace w9x {
 namespace detail {
@@ -511,6 +514,7 @@ struct WaveHandle {
   std::condition_variable cv;
   std::deque<WAVEHDR *> queue;  // headers waiting for the writer thread
   std::vector<std::pair<WAVEHDR *, uint64_t>> pending;  // written; done once this frame has played
+  size_t outstanding = 0;  // headers written and not yet done
   uint64_t framesQueued = 0;
   uint64_t bytesWritten = 0;
   bool closing = false;
@@ -527,9 +531,26 @@ WaveHandle *Find(HWAVEOUT h) {
 }
 
 void Notify(WaveHandle *w, UINT msg, WAVEHDR *hdr) {
-  if (w->callbackType == CALLBACK_FUNCTION && w->callback)
+  if (w->callbackType == CALLBACK_WINDOW && w->callback && PostMessageA)
+    PostMessageA(reinterpret_cast<HWND>(w->callback), msg, reinterpret_cast<WPARAM>(w), reinterpret_cast<LPARAM>(hdr));
+  else if (w->callbackType == CALLBACK_FUNCTION && w->callback)
     reinterpret_cast<WaveCallback>(w->callback)(reinterpret_cast<HWAVEOUT>(w), msg, w->instance,
                                                 reinterpret_cast<DWORD_PTR>(hdr), 0);
+}
+
+// Buffers whose frames have played are done. Called with w->mu held.
+void ReapDone(WaveHandle *w, std::unique_lock<std::mutex> &lock) {
+  auto &pending = w->pending;
+  uint64_t played = w->stream->PlayedFrames();
+  while (!pending.empty() && pending.front().second <= played) {
+    WAVEHDR *h = pending.front().first;
+    pending.erase(pending.begin());
+    --w->outstanding;
+    h->dwFlags = (h->dwFlags & ~DWORD(WHDR_INQUEUE)) | WHDR_DONE;
+    lock.unlock();
+    Notify(w, MM_WOM_DONE, h);
+    lock.lock();
+  }
 }
 
 // Feeds queued buffers into the stream; a buffer is done once the output has played it.
@@ -540,16 +561,7 @@ void WriterLoop(WaveHandle *w) {
   for (;;) {
     w->cv.wait_for(lock, std::chrono::milliseconds(10), [&] { return w->closing || !w->queue.empty(); });
     if (w->closing) break;
-    // Buffers whose frames have played are done.
-    uint64_t played = w->stream->PlayedFrames();
-    while (!pending.empty() && pending.front().second <= played) {
-      WAVEHDR *h = pending.front().first;
-      pending.erase(pending.begin());
-      h->dwFlags = (h->dwFlags & ~DWORD(WHDR_INQUEUE)) | WHDR_DONE;
-      lock.unlock();
-      Notify(w, MM_WOM_DONE, h);
-      lock.lock();
-    }
+    ReapDone(w, lock);
     if (w->queue.empty()) continue;
     WAVEHDR *h = w->queue.front();
     w->queue.pop_front();
@@ -623,7 +635,9 @@ MMRESULT waveOutOpen(LPHWAVEOUT phwo, UINT uDeviceID, LPCWAVEFORMATEX pwfx, DWOR
 MMRESULT waveOutPrepareHeader(HWAVEOUT hwo, LPWAVEHDR pwh, UINT cbwh) {
   if (!Find(hwo)) return MMSYSERR_INVALHANDLE;
   if (!pwh || cbwh < sizeof(WAVEHDR) || !pwh->lpData) return MMSYSERR_INVALPARAM;
-  pwh->dwFlags |= WHDR_PREPARED;
+  if (pwh->dwFlags & WHDR_INQUEUE) return WAVERR_STILLPLAYING;
+  if (pwh->dwFlags & WHDR_PREPARED) return MMSYSERR_NOERROR;
+  pwh->dwFlags = WHDR_PREPARED;
   return MMSYSERR_NOERROR;
 }
 
@@ -641,8 +655,11 @@ MMRESULT waveOutWrite(HWAVEOUT hwo, LPWAVEHDR pwh, UINT cbwh) {
   if (!pwh || cbwh < sizeof(WAVEHDR) || !pwh->lpData) return MMSYSERR_INVALPARAM;
   if (!(pwh->dwFlags & WHDR_PREPARED)) return WAVERR_UNPREPARED;
   std::lock_guard lock(w->mu);
+  // Still queued from an earlier write: queuing it again would play it twice.
+  if (pwh->dwFlags & WHDR_INQUEUE) return WAVERR_STILLPLAYING;
   pwh->dwFlags = (pwh->dwFlags & ~DWORD(WHDR_DONE)) | WHDR_INQUEUE;
   w->bytesWritten += pwh->dwBufferLength;
+  ++w->outstanding;
   w->queue.push_back(pwh);
   w->stream->SetFeeding(true);
   w->cv.notify_all();
@@ -681,6 +698,7 @@ MMRESULT waveOutReset(HWAVEOUT hwo) {
     back.insert(back.end(), w->queue.begin(), w->queue.end());
     w->queue.clear();
     w->pending.clear();
+    w->outstanding = 0;
     w->framesQueued = 0;
     w->closing = false;
     w->bytesWritten = 0;
@@ -698,8 +716,9 @@ MMRESULT waveOutClose(HWAVEOUT hwo) {
   WaveHandle *w = Find(hwo);
   if (!w) return MMSYSERR_INVALHANDLE;
   {
-    std::lock_guard lock(w->mu);
-    if (!w->queue.empty()) return WAVERR_STILLPLAYING;
+    std::unique_lock lock(w->mu);
+    ReapDone(w, lock);
+    if (w->outstanding) return WAVERR_STILLPLAYING;
     w->closing = true;
     w->cv.notify_all();
   }

@@ -1,6 +1,8 @@
 // MCI wave-audio and sequencer devices, played into the silent sink by the test clock.
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "support/machine_fixture.h"
 #include "support/winmm_media.h"
 #include "win/mmsystem.h"
@@ -255,6 +257,291 @@ TEST_F(MciTest, ASecondSequencerPlayEndsTheFirst) {
   EXPECT_EQ(Status(a, MCI_STATUS_POSITION), 1000u);
   EXPECT_EQ(Status(b, MCI_STATUS_MODE), DWORD(MCI_MODE_PLAY));
   EXPECT_NEAR(double(Status(b, MCI_STATUS_POSITION)), 300, 30);
+}
+
+}  // namespace
+
+namespace {
+
+// A window that collects MM_MCINOTIFY codes, in order.
+class MciAnswersTest : public MciTest {
+ protected:
+  void SetUp() override {
+    MciTest::SetUp();
+    WNDCLASSA wc{};
+    wc.lpfnWndProc = QuietProc;
+    wc.lpszClassName = "MciAnswersTest";
+    RegisterClassA(&wc);
+    wnd_ = CreateWindowExA(0, "MciAnswersTest", "", 0, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(wnd_, nullptr);
+  }
+  void TearDown() override {
+    DestroyWindow(wnd_);
+    MciTest::TearDown();
+  }
+  std::vector<WPARAM> Notices() {
+    std::vector<WPARAM> got;
+    MSG msg{};
+    while (PeekMessageA(&msg, wnd_, MM_MCINOTIFY, MM_MCINOTIFY, PM_REMOVE)) got.push_back(msg.wParam);
+    return got;
+  }
+  MCIERROR PlayNotify(MCIDEVICEID id, DWORD flags = 0, DWORD from = 0, DWORD to = 0) {
+    MCI_PLAY_PARMS p{};
+    p.dwCallback = DWORD_PTR(wnd_);
+    p.dwFrom = from;
+    p.dwTo = to;
+    return mciSendCommandA(id, MCI_PLAY, MCI_NOTIFY | flags, DWORD_PTR(&p));
+  }
+  HWND wnd_ = nullptr;
+};
+
+using Notes = std::vector<WPARAM>;
+
+TEST_F(MciAnswersTest, ARefusedPlayLeavesTheRunningPlayAlone) {
+  Put("a.wav", MakeWave(8000, 1, 1000));
+  MCIDEVICEID id = 0;
+  ASSERT_EQ(Open("C:\\a.wav", "waveaudio", id), 0u);
+  ASSERT_EQ(PlayNotify(id), 0u);
+  w9x::testing::AdvanceAudioClock(400);
+  struct Case {
+    DWORD flags, from, to;
+  };
+  const Case refused[] = {
+      {MCI_FROM, 2500, 0},           // starts past the end
+      {MCI_TO, 0, 3000},             // ends past the end
+      {MCI_FROM | MCI_TO, 600, 300},  // backwards
+      {MCI_TO, 0, 100},              // ends before the position
+  };
+  for (const Case &c : refused) {
+    SCOPED_TRACE(::testing::Message() << c.flags << " " << c.from << " " << c.to);
+    EXPECT_EQ(PlayNotify(id, c.flags, c.from, c.to), DWORD(MCIERR_OUTOFRANGE));
+    EXPECT_EQ(Status(id, MCI_STATUS_MODE), DWORD(MCI_MODE_PLAY));
+    EXPECT_EQ(Notices(), Notes{});
+  }
+  EXPECT_NEAR(double(Status(id, MCI_STATUS_POSITION)), 400, 1);
+  w9x::testing::AdvanceAudioClock(700);
+  EXPECT_EQ(Notices(), Notes{MCI_NOTIFY_SUCCESSFUL});
+}
+
+TEST_F(MciAnswersTest, ACommandWithNotifySupersedesThePendingNotification) {
+  Put("a.wav", MakeWave(8000, 1, 1000));
+  char text[64];
+  MCI_STATUS_PARMS status{};
+  status.dwItem = MCI_STATUS_POSITION;
+  MCI_SET_PARMS set{};
+  MCI_GETDEVCAPS_PARMS caps{};
+  caps.dwItem = MCI_GETDEVCAPS_CAN_PLAY;
+  MCI_INFO_PARMSA info{0, text, sizeof text};
+  MCI_GENERIC_PARMS generic{};
+  struct Case {
+    const char *name;
+    UINT msg;
+    DWORD flags;
+    MCI_GENERIC_PARMS *parms;
+  };
+  const Case cases[] = {
+      {"status", MCI_STATUS, MCI_STATUS_ITEM, reinterpret_cast<MCI_GENERIC_PARMS *>(&status)},
+      {"set", MCI_SET, 0, reinterpret_cast<MCI_GENERIC_PARMS *>(&set)},
+      {"capability", MCI_GETDEVCAPS, MCI_GETDEVCAPS_ITEM, reinterpret_cast<MCI_GENERIC_PARMS *>(&caps)},
+      {"info", MCI_INFO, MCI_INFO_PRODUCT, reinterpret_cast<MCI_GENERIC_PARMS *>(&info)},
+      {"pause", MCI_PAUSE, 0, &generic},
+      {"stop", MCI_STOP, 0, &generic},
+  };
+  MCIDEVICEID id = 0;
+  ASSERT_EQ(Open("C:\\a.wav", "waveaudio", id), 0u);
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    MCI_SEEK_PARMS seek{};
+    ASSERT_EQ(mciSendCommandA(id, MCI_SEEK, MCI_SEEK_TO_START, DWORD_PTR(&seek)), 0u);
+    ASSERT_EQ(PlayNotify(id), 0u);
+    c.parms->dwCallback = DWORD_PTR(wnd_);
+    ASSERT_EQ(mciSendCommandA(id, c.msg, c.flags | MCI_NOTIFY, DWORD_PTR(c.parms)), 0u);
+    EXPECT_EQ(Notices(), (Notes{MCI_NOTIFY_SUPERSEDED, MCI_NOTIFY_SUCCESSFUL}));
+    // Nothing is left to end as aborted.
+    Send(id, MCI_STOP);
+    w9x::testing::AdvanceAudioClock(1100);
+    EXPECT_EQ(Notices(), Notes{});
+  }
+  // A pause without notify keeps the play's notification for the resumed play; a
+  // sequencer's pause ends it.
+  ASSERT_EQ(PlayNotify(id), 0u);
+  ASSERT_EQ(Send(id, MCI_PAUSE), 0u);
+  EXPECT_EQ(Notices(), Notes{});
+  ASSERT_EQ(Send(id, MCI_RESUME), 0u);
+  w9x::testing::AdvanceAudioClock(1100);
+  EXPECT_EQ(Notices(), Notes{MCI_NOTIFY_SUCCESSFUL});
+  Put("s.mid", OneSecondSong());
+  MCIDEVICEID seq = 0;
+  ASSERT_EQ(Open("C:\\s.mid", "sequencer", seq), 0u);
+  ASSERT_EQ(PlayNotify(seq), 0u);
+  ASSERT_EQ(Send(seq, MCI_PAUSE), 0u);
+  EXPECT_EQ(Notices(), Notes{MCI_NOTIFY_ABORTED});
+}
+
+TEST_F(MciAnswersTest, RefusalsGiveTheCodesOfWindows) {
+  Put("a.wav", MakeWave(8000, 1, 1000));
+  MCI_OPEN_PARMSA open{};
+  open.lpstrDeviceType = "waveaudio";
+  open.lpstrElementName = "C:\\a.wav";
+  open.lpstrAlias = "tune";
+  ASSERT_EQ(mciSendCommandA(0, MCI_OPEN, MCI_OPEN_TYPE | MCI_OPEN_ELEMENT | MCI_OPEN_ALIAS, DWORD_PTR(&open)), 0u);
+  MCIDEVICEID id = open.wDeviceID;
+  MCI_OPEN_PARMSA again = open;
+  again.lpstrAlias = "TUNE";
+  MCI_STATUS_PARMS status{};
+  status.dwItem = MCI_STATUS_MODE;
+  MCI_SEEK_PARMS seek{};
+  MCI_GETDEVCAPS_PARMS caps{};
+  char tiny[4];
+  MCI_INFO_PARMSA info{0, tiny, sizeof tiny};
+  MCI_GENERIC_PARMS g{};
+  struct Case {
+    const char *name;
+    MCIDEVICEID device;
+    UINT msg;
+    DWORD flags;
+    void *parms;
+    MCIERROR error;
+  };
+  const Case cases[] = {
+      {"alias in use", 0, MCI_OPEN, MCI_OPEN_TYPE | MCI_OPEN_ELEMENT | MCI_OPEN_ALIAS, &again, MCIERR_DUPLICATE_ALIAS},
+      {"status of all", MCI_ALL_DEVICE_ID, MCI_STATUS, MCI_STATUS_ITEM, &status, MCIERR_CANNOT_USE_ALL},
+      {"resume when stopped", id, MCI_RESUME, 0, &g, MCIERR_NONAPPLICABLE_FUNCTION},
+      {"pause never played", id, MCI_PAUSE, 0, &g, MCIERR_NONAPPLICABLE_FUNCTION},
+      {"seek to start and to", id, MCI_SEEK, MCI_SEEK_TO_START | MCI_TO, &seek, MCIERR_FLAGS_NOT_COMPATIBLE},
+      {"seek to start and end", id, MCI_SEEK, MCI_SEEK_TO_START | MCI_SEEK_TO_END, &seek, MCIERR_FLAGS_NOT_COMPATIBLE},
+      {"seek nowhere", id, MCI_SEEK, 0, &seek, MCIERR_MISSING_PARAMETER},
+      {"capability without item", id, MCI_GETDEVCAPS, 0, &caps, MCIERR_MISSING_PARAMETER},
+      {"info without item", id, MCI_INFO, 0, &info, MCIERR_MISSING_PARAMETER},
+      {"info too long", id, MCI_INFO, MCI_INFO_FILE, &info, MCIERR_PARAM_OVERFLOW},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(mciSendCommandA(c.device, c.msg, c.flags, DWORD_PTR(c.parms)), c.error);
+  }
+  EXPECT_STREQ(tiny, "C:\\");
+  EXPECT_EQ(Status(id, MCI_STATUS_MODE), DWORD(MCI_MODE_STOP));
+  // Once played to its end, a wave device has nothing to pause either.
+  ASSERT_EQ(Send(id, MCI_PLAY), 0u);
+  w9x::testing::AdvanceAudioClock(1100);
+  EXPECT_EQ(Send(id, MCI_PAUSE), DWORD(MCIERR_NONAPPLICABLE_FUNCTION));
+  EXPECT_EQ(Text(MCIERR_CANNOT_USE_ALL), "The device name \"all\" is not allowed for this command.");
+}
+
+TEST_F(MciAnswersTest, CapabilitiesAndInformation) {
+  Put("a.wav", MakeWave(8000, 1, 500));
+  Put("s.mid", OneSecondSong());
+  MCIDEVICEID wave = 0, seq = 0;
+  ASSERT_EQ(Open("C:\\a.wav", nullptr, wave), 0u);
+  ASSERT_EQ(Open("C:\\s.mid", nullptr, seq), 0u);
+  struct Case {
+    DWORD item;
+    DWORD wave, seq;
+  };
+  const Case cases[] = {
+      {MCI_GETDEVCAPS_DEVICE_TYPE, MCI_DEVTYPE_WAVEFORM_AUDIO, MCI_DEVTYPE_SEQUENCER},
+      {MCI_GETDEVCAPS_HAS_AUDIO, TRUE, TRUE},
+      {MCI_GETDEVCAPS_HAS_VIDEO, FALSE, FALSE},
+      {MCI_GETDEVCAPS_USES_FILES, TRUE, TRUE},
+      {MCI_GETDEVCAPS_COMPOUND_DEVICE, TRUE, TRUE},
+      {MCI_GETDEVCAPS_CAN_PLAY, TRUE, TRUE},
+      {MCI_GETDEVCAPS_CAN_EJECT, FALSE, FALSE},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.item);
+    MCI_GETDEVCAPS_PARMS p{};
+    p.dwItem = c.item;
+    p.dwReturn = 0xFEEDABAD;
+    ASSERT_EQ(mciSendCommandA(wave, MCI_GETDEVCAPS, MCI_GETDEVCAPS_ITEM, DWORD_PTR(&p)), 0u);
+    EXPECT_EQ(p.dwReturn, c.wave);
+    p.dwReturn = 0xFEEDABAD;
+    ASSERT_EQ(mciSendCommandA(seq, MCI_GETDEVCAPS, MCI_GETDEVCAPS_ITEM, DWORD_PTR(&p)), 0u);
+    EXPECT_EQ(p.dwReturn, c.seq);
+  }
+  MCI_GETDEVCAPS_PARMS outs{};
+  outs.dwItem = MCI_WAVE_GETDEVCAPS_OUTPUTS;
+  ASSERT_EQ(mciSendCommandA(wave, MCI_GETDEVCAPS, MCI_GETDEVCAPS_ITEM, DWORD_PTR(&outs)), 0u);
+  EXPECT_EQ(outs.dwReturn, waveOutGetNumDevs());
+  char buf[128];
+  MCI_INFO_PARMSA info{0, buf, sizeof buf};
+  ASSERT_EQ(mciSendCommandA(wave, MCI_INFO, MCI_INFO_FILE, DWORD_PTR(&info)), 0u);
+  EXPECT_STREQ(buf, "C:\\a.wav");
+  ASSERT_EQ(mciSendCommandA(seq, MCI_INFO, MCI_INFO_PRODUCT, DWORD_PTR(&info)), 0u);
+  EXPECT_GT(std::strlen(buf), 0u);
+}
+
+TEST_F(MciAnswersTest, ADeviceTypeAloneOpensAnEmptyDeviceAndIdsAreReused) {
+  Put("a.wav", MakeWave(8000, 1, 500));
+  MCI_OPEN_PARMSA byId{};
+  byId.lpstrDeviceType = reinterpret_cast<LPCSTR>(uintptr_t(MCI_DEVTYPE_WAVEFORM_AUDIO));
+  ASSERT_EQ(mciSendCommandA(0, MCI_OPEN, MCI_OPEN_TYPE | MCI_OPEN_TYPE_ID, DWORD_PTR(&byId)), 0u);
+  EXPECT_EQ(byId.wDeviceID, 1u);
+  MCI_OPEN_PARMSA empty{};
+  empty.lpstrDeviceType = "sequencer";
+  empty.lpstrElementName = "";
+  ASSERT_EQ(mciSendCommandA(0, MCI_OPEN, MCI_OPEN_TYPE | MCI_OPEN_ELEMENT, DWORD_PTR(&empty)), 0u);
+  EXPECT_EQ(empty.wDeviceID, 2u);
+  for (MCIDEVICEID id : {byId.wDeviceID, empty.wDeviceID}) {
+    EXPECT_EQ(Status(id, MCI_STATUS_LENGTH), 0u);
+    EXPECT_EQ(Status(id, MCI_STATUS_MODE), DWORD(MCI_MODE_STOP));
+    char buf[32];
+    MCI_INFO_PARMSA info{0, buf, sizeof buf};
+    EXPECT_EQ(mciSendCommandA(id, MCI_INFO, MCI_INFO_FILE, DWORD_PTR(&info)), DWORD(MCIERR_NONAPPLICABLE_FUNCTION));
+  }
+  // Ids are the lowest free ones.
+  ASSERT_EQ(Send(1, MCI_CLOSE), 0u);
+  MCIDEVICEID id = 0;
+  ASSERT_EQ(Open("C:\\a.wav", nullptr, id), 0u);
+  EXPECT_EQ(id, 1u);
+  ASSERT_EQ(mciSendCommandA(MCI_ALL_DEVICE_ID, MCI_CLOSE, 0, 0), 0u);
+  ASSERT_EQ(Open("C:\\a.wav", nullptr, id), 0u);
+  EXPECT_EQ(id, 1u);
+}
+
+TEST_F(MciAnswersTest, WaveAudioCountsInBytesAndSamples) {
+  Put("a.wav", MakeWave(8000, 2, 1000));  // 4 bytes a frame
+  MCIDEVICEID id = 0;
+  ASSERT_EQ(Open("C:\\a.wav", "waveaudio", id), 0u);
+  auto setFormat = [&](MCIDEVICEID dev, DWORD f) {
+    MCI_SET_PARMS set{};
+    set.dwTimeFormat = f;
+    return mciSendCommandA(dev, MCI_SET, MCI_SET_TIME_FORMAT, DWORD_PTR(&set));
+  };
+  struct Case {
+    DWORD format, length, from, to;
+  };
+  const Case cases[] = {
+      {MCI_FORMAT_SAMPLES, 8000, 2000, 6000},
+      {MCI_FORMAT_BYTES, 32000, 8000, 24000},
+      {MCI_FORMAT_MILLISECONDS, 1000, 250, 750},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.format);
+    ASSERT_EQ(setFormat(id, c.format), 0u);
+    EXPECT_EQ(Status(id, MCI_STATUS_TIME_FORMAT), c.format);
+    EXPECT_EQ(Status(id, MCI_STATUS_LENGTH), c.length);
+    MCI_PLAY_PARMS p{};
+    p.dwFrom = c.from;
+    p.dwTo = c.to;
+    ASSERT_EQ(mciSendCommandA(id, MCI_PLAY, MCI_FROM | MCI_TO, DWORD_PTR(&p)), 0u);
+    w9x::testing::AdvanceAudioClock(600);
+    EXPECT_EQ(Status(id, MCI_STATUS_POSITION), c.to);
+    p.dwTo = c.length + 1;
+    EXPECT_EQ(mciSendCommandA(id, MCI_PLAY, MCI_TO, DWORD_PTR(&p)), DWORD(MCIERR_OUTOFRANGE));
+  }
+  ASSERT_EQ(setFormat(id, MCI_FORMAT_SAMPLES), 0u);
+  MCI_SEEK_PARMS seek{};
+  seek.dwTo = 4001;
+  ASSERT_EQ(mciSendCommandA(id, MCI_SEEK, MCI_TO, DWORD_PTR(&seek)), 0u);
+  EXPECT_EQ(Status(id, MCI_STATUS_POSITION), 4001u);
+  ASSERT_EQ(setFormat(id, MCI_FORMAT_MILLISECONDS), 0u);
+  EXPECT_EQ(Status(id, MCI_STATUS_POSITION), 500u);
+  // The sequencer counts in milliseconds only.
+  Put("s.mid", OneSecondSong());
+  MCIDEVICEID seq = 0;
+  ASSERT_EQ(Open("C:\\s.mid", "sequencer", seq), 0u);
+  EXPECT_EQ(setFormat(seq, MCI_FORMAT_BYTES), DWORD(MCIERR_BAD_TIME_FORMAT));
+  EXPECT_EQ(setFormat(seq, MCI_FORMAT_MILLISECONDS), 0u);
 }
 
 }  // namespace

@@ -461,3 +461,48 @@ TEST_F(MixerTest, ChangesArePostedToTheCallbackWindow) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(MixerTest, OpenAndLineInfoRefuseAsWindows98Does) {
+  struct OpenCase {
+    const char *name;
+    DWORD_PTR callback;
+    DWORD flags;
+    MMRESULT result;
+  };
+  const OpenCase opens[] = {
+      {"no callback", 0, CALLBACK_NULL, MMSYSERR_NOERROR},
+      {"window callback without a window", 0, CALLBACK_WINDOW, MMSYSERR_NOERROR},
+      {"function", reinterpret_cast<DWORD_PTR>(&CALLBACKFN), CALLBACK_FUNCTION, MMSYSERR_NOERROR},
+      {"function without a function", 0, CALLBACK_FUNCTION, MMSYSERR_NOTSUPPORTED},
+      {"thread", 1234, CALLBACK_THREAD, MMSYSERR_NOTSUPPORTED},
+      {"event", 1234, CALLBACK_EVENT, MMSYSERR_NOTSUPPORTED},
+      {"unknown callback type", 0, 0x00070000, MMSYSERR_INVALFLAG},
+  };
+  for (const OpenCase &c : opens) {
+    SCOPED_TRACE(c.name);
+    HMIXER h = nullptr;
+    EXPECT_EQ(mixerOpen(&h, 0, c.callback, 0, c.flags), c.result);
+    if (c.result == MMSYSERR_NOERROR) EXPECT_EQ(mixerClose(h), MMRESULT(MMSYSERR_NOERROR));
+  }
+  struct InfoCase {
+    DWORD flags;
+    MMRESULT result;
+  };
+  const InfoCase infos[] = {
+      {MIXER_GETLINEINFOF_DESTINATION, MMSYSERR_NOERROR},
+      {MIXER_GETLINEINFOF_DESTINATION | MIXER_OBJECTF_MIXER, MMSYSERR_NOERROR},
+      {MIXER_GETLINEINFOF_DESTINATION | 0x100, MMSYSERR_INVALFLAG},
+      {MIXER_GETLINEINFOF_DESTINATION | 0x00010000, MMSYSERR_INVALFLAG},
+      {0x5, MMSYSERR_INVALFLAG},
+  };
+  for (const InfoCase &c : infos) {
+    SCOPED_TRACE(c.flags);
+    MIXERLINEA l{};
+    l.cbStruct = sizeof l;
+    EXPECT_EQ(mixerGetLineInfoA(Id(0), &l, c.flags), c.result);
+  }
+}
+
+}  // namespace

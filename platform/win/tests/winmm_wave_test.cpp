@@ -1,10 +1,12 @@
 // The shared wave output, driven by the test clock through the silent sink.
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <thread>
 
 #include "support/machine_fixture.h"
 #include "win/mmsystem.h"
+#include "win/winuser.h"
 
 using namespace w9x;
 
@@ -148,6 +150,104 @@ TEST_F(WaveOutTest, WaveOutFunctionsPlayBuffers) {
   EXPECT_EQ(vol, 0x40002000u);
   EXPECT_EQ(waveOutClose(h), MMRESULT(MMSYSERR_NOERROR));
   EXPECT_EQ(waveOutClose(h), MMRESULT(MMSYSERR_INVALHANDLE));
+}
+
+}  // namespace
+
+namespace {
+
+struct WaveNotice {
+  UINT msg;
+  WPARAM handle;
+  LPARAM header;
+};
+
+LRESULT WaveQuietProc(HWND h, UINT m, WPARAM w, LPARAM l) { return DefWindowProcA(h, m, w, l); }
+
+class WaveOutAnswersTest : public WaveOutTest {
+ protected:
+  WAVEFORMATEX fmt_{WAVE_FORMAT_PCM, 1, 8000, 16000, 2, 16, 0};
+  std::vector<int16_t> pcm_ = std::vector<int16_t>(800, 1000);  // 100 ms
+  WAVEHDR Header() {
+    WAVEHDR h{};
+    h.lpData = reinterpret_cast<LPSTR>(pcm_.data());
+    h.dwBufferLength = DWORD(pcm_.size() * 2);
+    return h;
+  }
+  DWORD Samples(HWAVEOUT h) {
+    MMTIME t{};
+    t.wType = TIME_SAMPLES;
+    EXPECT_EQ(waveOutGetPosition(h, &t, sizeof t), MMRESULT(MMSYSERR_NOERROR));
+    return t.u.sample;
+  }
+};
+
+TEST_F(WaveOutAnswersTest, RecordsHaveTheir32BitSizes) {
+  EXPECT_EQ(sizeof(WAVEFORMATEX), 18u);
+  EXPECT_EQ(offsetof(WAVEFORMATEX, cbSize), 16u);
+  EXPECT_EQ(sizeof(MMTIME), 12u);
+  EXPECT_EQ(offsetof(MMTIME, u), 4u);
+}
+
+TEST_F(WaveOutAnswersTest, AQueuedHeaderIsNotQueuedTwice) {
+  HWAVEOUT h = nullptr;
+  ASSERT_EQ(waveOutOpen(&h, WAVE_MAPPER, &fmt_, 0, 0, CALLBACK_NULL), MMRESULT(MMSYSERR_NOERROR));
+  WAVEHDR hdr = Header();
+  ASSERT_EQ(waveOutPrepareHeader(h, &hdr, sizeof hdr), MMRESULT(MMSYSERR_NOERROR));
+  ASSERT_EQ(waveOutWrite(h, &hdr, sizeof hdr), MMRESULT(MMSYSERR_NOERROR));
+  EXPECT_EQ(waveOutWrite(h, &hdr, sizeof hdr), MMRESULT(WAVERR_STILLPLAYING));
+  EXPECT_EQ(waveOutPrepareHeader(h, &hdr, sizeof hdr), MMRESULT(WAVERR_STILLPLAYING));
+  EXPECT_EQ(waveOutUnprepareHeader(h, &hdr, sizeof hdr), MMRESULT(WAVERR_STILLPLAYING));
+  // Closing while it plays is refused too.
+  EXPECT_EQ(waveOutClose(h), MMRESULT(WAVERR_STILLPLAYING));
+  w9x::testing::AdvanceAudioClock(300);
+  EXPECT_EQ(Samples(h), 800u);  // played once
+  ASSERT_EQ(waveOutClose(h), MMRESULT(MMSYSERR_NOERROR));
+  EXPECT_EQ(hdr.dwFlags & (WHDR_DONE | WHDR_INQUEUE), DWORD(WHDR_DONE));
+}
+
+TEST_F(WaveOutAnswersTest, PreparingLeavesOnlyThePreparedFlag) {
+  HWAVEOUT h = nullptr;
+  ASSERT_EQ(waveOutOpen(&h, WAVE_MAPPER, &fmt_, 0, 0, CALLBACK_NULL), MMRESULT(MMSYSERR_NOERROR));
+  for (DWORD before : {DWORD(0), DWORD(WHDR_DONE), DWORD(WHDR_DONE | WHDR_BEGINLOOP | WHDR_ENDLOOP), DWORD(0x1000)}) {
+    SCOPED_TRACE(before);
+    WAVEHDR hdr = Header();
+    hdr.dwFlags = before;
+    ASSERT_EQ(waveOutPrepareHeader(h, &hdr, sizeof hdr), MMRESULT(MMSYSERR_NOERROR));
+    EXPECT_EQ(hdr.dwFlags, DWORD(WHDR_PREPARED));
+    ASSERT_EQ(waveOutUnprepareHeader(h, &hdr, sizeof hdr), MMRESULT(MMSYSERR_NOERROR));
+  }
+  EXPECT_EQ(waveOutClose(h), MMRESULT(MMSYSERR_NOERROR));
+}
+
+TEST_F(WaveOutAnswersTest, AWindowCallbackGetsOpenDoneAndClose) {
+  WNDCLASSA wc{};
+  wc.lpfnWndProc = WaveQuietProc;
+  wc.lpszClassName = "WaveOutAnswersTest";
+  RegisterClassA(&wc);
+  HWND wnd = CreateWindowExA(0, "WaveOutAnswersTest", "", 0, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr);
+  ASSERT_NE(wnd, nullptr);
+  auto drain = [&] {
+    std::vector<WaveNotice> got;
+    MSG msg{};
+    while (PeekMessageA(&msg, wnd, MM_WOM_OPEN, MM_WOM_DONE, PM_REMOVE)) got.push_back({msg.message, msg.wParam, msg.lParam});
+    return got;
+  };
+  HWAVEOUT h = nullptr;
+  ASSERT_EQ(waveOutOpen(&h, WAVE_MAPPER, &fmt_, DWORD_PTR(wnd), 0, CALLBACK_WINDOW), MMRESULT(MMSYSERR_NOERROR));
+  WAVEHDR hdr = Header();
+  ASSERT_EQ(waveOutPrepareHeader(h, &hdr, sizeof hdr), MMRESULT(MMSYSERR_NOERROR));
+  ASSERT_EQ(waveOutWrite(h, &hdr, sizeof hdr), MMRESULT(MMSYSERR_NOERROR));
+  w9x::testing::AdvanceAudioClock(300);
+  ASSERT_EQ(waveOutClose(h), MMRESULT(MMSYSERR_NOERROR));
+  auto got = drain();
+  ASSERT_EQ(got.size(), 3u);
+  EXPECT_EQ(got[0].msg, UINT(MM_WOM_OPEN));
+  EXPECT_EQ(got[1].msg, UINT(MM_WOM_DONE));
+  EXPECT_EQ(got[1].header, reinterpret_cast<LPARAM>(&hdr));
+  EXPECT_EQ(got[2].msg, UINT(MM_WOM_CLOSE));
+  for (auto &n : got) EXPECT_EQ(n.handle, reinterpret_cast<WPARAM>(h));
+  DestroyWindow(wnd);
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 // winmm's share: wave output, the media control interface (MCI) and the mixer API,
 // plus the host-side wave output that MCI and outside decoder libraries play into.
 //
-// Records keep their 32-bit Windows sizes (MIXERCAPS 48, MIXERLINE 168, MIXERCONTROL 148,
+// Records keep their 32-bit Windows sizes (WAVEFORMATEX 18, MMTIME 12, MIXERCAPS 48, MIXERLINE 168, MIXERCONTROL 148,
 // MIXERLINECONTROLS 24, MIXERCONTROLDETAILS 24). The two pointer fields that would grow
 // on a 64-bit host (pamxctrl, paDetails) are MMPTR32 values: 4 bytes that assign from
 // and convert to a host pointer (see MMPTR32 below). dwUser of MIXERLINE is 32 bits.
@@ -98,6 +98,8 @@ class MMPTR32 {
 #define CALLBACK_NULL 0x00000000L
 #define CALLBACK_WINDOW 0x00010000L
 #define CALLBACK_FUNCTION 0x00030000L
+#define CALLBACK_THREAD 0x00020000L
+#define CALLBACK_EVENT 0x00050000L
 #define MM_MCINOTIFY 0x3B9
 #define MM_WOM_OPEN 0x3BB
 #define MM_WOM_CLOSE 0x3BC
@@ -118,6 +120,7 @@ class MMPTR32 {
 #define TIME_SAMPLES 0x0002
 #define TIME_BYTES 0x0004
 
+#pragma pack(push, 1)
 struct WAVEFORMATEX {
   WORD wFormatTag;
   WORD nChannels;
@@ -127,6 +130,8 @@ struct WAVEFORMATEX {
   WORD wBitsPerSample;
   WORD cbSize;
 };
+#pragma pack(pop)
+static_assert(sizeof(WAVEFORMATEX) == 18);
 using LPWAVEFORMATEX = WAVEFORMATEX *;
 using LPCWAVEFORMATEX = const WAVEFORMATEX *;
 
@@ -142,6 +147,9 @@ struct WAVEHDR {
 };
 using LPWAVEHDR = WAVEHDR *;
 
+#define TIME_SMPTE 0x0008
+#define TIME_MIDI 0x0010
+#define TIME_TICKS 0x0020
 struct MMTIME {
   UINT wType;
   union {
@@ -149,8 +157,21 @@ struct MMTIME {
     DWORD sample;
     DWORD cb;
     DWORD ticks;
+    struct {
+      BYTE hour;
+      BYTE min;
+      BYTE sec;
+      BYTE frame;
+      BYTE fps;
+      BYTE dummy;
+      BYTE pad[2];
+    } smpte;
+    struct {
+      DWORD songptrpos;
+    } midi;
   } u;
 };
+static_assert(sizeof(MMTIME) == 12);
 using LPMMTIME = MMTIME *;
 
 struct WAVEOUTCAPSA {
@@ -169,7 +190,8 @@ using LPWAVEOUTCAPSA = WAVEOUTCAPSA *;
 
 UINT waveOutGetNumDevs();
 MMRESULT waveOutGetDevCapsA(UINT_PTR uDeviceID, LPWAVEOUTCAPSA pwoc, UINT cbwoc);
-// Callbacks: CALLBACK_NULL, CALLBACK_WINDOW (MM_WOM_DONE posted) or CALLBACK_FUNCTION
+// Callbacks: CALLBACK_NULL, CALLBACK_WINDOW (MM_WOM_OPEN, MM_WOM_DONE and MM_WOM_CLOSE
+// posted, wParam the handle, lParam the header) or CALLBACK_FUNCTION
 // (void (*)(HWAVEOUT, UINT msg, DWORD_PTR instance, DWORD_PTR param1, DWORD_PTR param2)).
 MMRESULT waveOutOpen(LPHWAVEOUT phwo, UINT uDeviceID, LPCWAVEFORMATEX pwfx, DWORD_PTR dwCallback,
                      DWORD_PTR dwInstance, DWORD fdwOpen);
@@ -195,19 +217,23 @@ MMRESULT waveOutSetVolume(HWAVEOUT hwo, DWORD dwVolume);
 #define MCIERR_OUT_OF_MEMORY (MCIERR_BASE + 8)
 #define MCIERR_DEVICE_OPEN (MCIERR_BASE + 9)
 #define MCIERR_CANNOT_LOAD_DRIVER (MCIERR_BASE + 10)
+#define MCIERR_PARAM_OVERFLOW (MCIERR_BASE + 15)
 #define MCIERR_MISSING_PARAMETER (MCIERR_BASE + 17)
 #define MCIERR_UNSUPPORTED_FUNCTION (MCIERR_BASE + 18)
 #define MCIERR_FILE_NOT_FOUND (MCIERR_BASE + 19)
 #define MCIERR_DEVICE_NOT_READY (MCIERR_BASE + 20)
 #define MCIERR_INTERNAL (MCIERR_BASE + 21)
 #define MCIERR_DRIVER (MCIERR_BASE + 22)
+#define MCIERR_CANNOT_USE_ALL (MCIERR_BASE + 23)
 #define MCIERR_EXTENSION_NOT_FOUND (MCIERR_BASE + 25)
 #define MCIERR_OUTOFRANGE (MCIERR_BASE + 26)
 #define MCIERR_FLAGS_NOT_COMPATIBLE (MCIERR_BASE + 28)
 #define MCIERR_DEVICE_TYPE_REQUIRED (MCIERR_BASE + 31)
+#define MCIERR_DUPLICATE_ALIAS (MCIERR_BASE + 33)
 #define MCIERR_BAD_TIME_FORMAT (MCIERR_BASE + 37)
 #define MCIERR_INVALID_FILE (MCIERR_BASE + 40)
 #define MCIERR_NULL_PARAMETER_BLOCK (MCIERR_BASE + 41)
+#define MCIERR_NONAPPLICABLE_FUNCTION (MCIERR_BASE + 46)
 #define MCIERR_FILENAME_REQUIRED (MCIERR_BASE + 48)
 #define MCIERR_DEVICE_NOT_INSTALLED (MCIERR_BASE + 50)
 #define MCIERR_WAVE_OUTPUTSINUSE (MCIERR_BASE + 64)
@@ -252,6 +278,22 @@ MMRESULT waveOutSetVolume(HWAVEOUT hwo, DWORD dwVolume);
 #define MCI_STATUS_CURRENT_TRACK 0x00000008L
 #define MCI_SET_TIME_FORMAT 0x00000400L
 #define MCI_FORMAT_MILLISECONDS 0
+#define MCI_FORMAT_BYTES 8
+#define MCI_FORMAT_SAMPLES 9
+#define MCI_GETDEVCAPS_ITEM 0x00000100L
+#define MCI_GETDEVCAPS_CAN_RECORD 0x00000001L
+#define MCI_GETDEVCAPS_HAS_AUDIO 0x00000002L
+#define MCI_GETDEVCAPS_HAS_VIDEO 0x00000003L
+#define MCI_GETDEVCAPS_DEVICE_TYPE 0x00000004L
+#define MCI_GETDEVCAPS_USES_FILES 0x00000005L
+#define MCI_GETDEVCAPS_COMPOUND_DEVICE 0x00000006L
+#define MCI_GETDEVCAPS_CAN_EJECT 0x00000007L
+#define MCI_GETDEVCAPS_CAN_PLAY 0x00000008L
+#define MCI_GETDEVCAPS_CAN_SAVE 0x00000009L
+#define MCI_WAVE_GETDEVCAPS_INPUTS 0x00004001L
+#define MCI_WAVE_GETDEVCAPS_OUTPUTS 0x00004002L
+#define MCI_INFO_PRODUCT 0x00000100L
+#define MCI_INFO_FILE 0x00000200L
 #define MCI_MODE_NOT_READY 524
 #define MCI_MODE_STOP 525
 #define MCI_MODE_PLAY 526
@@ -297,14 +339,29 @@ struct MCI_SET_PARMS {
   DWORD dwTimeFormat;
   DWORD dwAudio;
 };
+struct MCI_GETDEVCAPS_PARMS {
+  DWORD_PTR dwCallback;
+  DWORD dwReturn;
+  DWORD dwItem;
+};
+struct MCI_INFO_PARMSA {
+  DWORD_PTR dwCallback;
+  LPSTR lpstrReturn;
+  DWORD dwRetSize;  // characters, the terminating zero included
+};
 using LPMCI_OPEN_PARMSA = MCI_OPEN_PARMSA *;
 using LPMCI_PLAY_PARMS = MCI_PLAY_PARMS *;
 using LPMCI_STATUS_PARMS = MCI_STATUS_PARMS *;
 
 // Devices: "waveaudio" (RIFF WAVE files) and "sequencer" (standard MIDI files and RIFF RMID).
-// Without a device type the element's extension chooses (.wav; .mid, .rmi).
+// Without a device type the element's extension chooses (.wav; .mid, .rmi). A device
+// type without an element (or with an empty one) opens the device with nothing loaded
+// (length 0). Device ids are the lowest free ones, from 1.
 // MCI_NOTIFY posts MM_MCINOTIFY (wParam = MCI_NOTIFY_*, lParam = device id) to the
-// window in dwCallback when the command completes, is superseded or aborted.
+// window in dwCallback when the command completes, is superseded or aborted. A command
+// that is refused posts nothing and changes nothing; one with MCI_NOTIFY that is carried
+// out supersedes the notification still pending. Wave audio also counts in bytes and
+// samples (MCI_SET_TIME_FORMAT).
 // MCI_WAIT on a play returns at its end (under the audio test clock: once the clock
 // has been advanced that far from another thread). Sequencers share one synthesizer,
 // as one MIDI port: a sequencer play ends one that another sequencer device had going.
