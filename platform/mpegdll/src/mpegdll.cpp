@@ -184,15 +184,20 @@ void Decode(Library *l, std::FILE *out, std::shared_ptr<EndSignal> end) {
     if (r == MPG123_NEED_MORE && done == 0) break;
   }
   l->workerTid = 0;
-  if (l->stop) return;
-  if (l->lengthSamples == 0) l->decodedTotal = at;
+  const bool stopped = l->stop;
   if (out) {
+    // However the play ends (stop, seek, close or the end of the data), the file is left
+    // complete: everything decoded so far, and a header that says how much.
     unsigned char h[44];
     WavHeader(h, l->rate, l->channels, uint32_t(std::min<uint64_t>(bytesOut, UINT32_MAX - 36)));
     std::fflush(out);
     std::fseek(out, 0, SEEK_SET);
     std::fwrite(h, 1, sizeof h, out);
     std::fclose(out);
+  }
+  if (stopped) return;
+  if (l->lengthSamples == 0) l->decodedTotal = at;
+  if (out) {
     std::lock_guard lock(end->mu);
     end->finished = true;
     if (end->active && end->ended) *end->ended = true;

@@ -2,6 +2,9 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <sys/syscall.h>
+
+#include <atomic>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -350,6 +353,113 @@ TEST_F(MpegDll, NonSeekableStreamRestartsThroughItsCallback) {
   // The library holds the feed until the stream is closed.
   api_.Close();
   EXPECT_EQ(feed.closes, 1);
+}
+
+// A feed that holds the decoder at a point of the data until the test lets it go on.
+struct HeldFeed {
+  std::string data;
+  size_t at = 0;
+  size_t holdAt = 0;
+  std::atomic<bool> armed{false}, released{false}, holding{false};
+};
+void HeldOpen(void *, bool *nonseekable, void **context) {
+  *nonseekable = false;
+  *context = nullptr;
+}
+void HeldClose(void *, void *) {}
+void HeldRestart(void *user, void *, bool *res) {
+  static_cast<HeldFeed *>(user)->at = 0;
+  *res = true;
+}
+void HeldRead(void *user, void *, void *buf, int32_t n, int32_t *got, bool *res) {
+  auto *f = static_cast<HeldFeed *>(user);
+  if (f->armed && f->at >= f->holdAt) {
+    f->holding = true;
+    while (!f->released) std::this_thread::yield();
+  }
+  size_t k = std::min(size_t(n), f->data.size() - f->at);
+  std::memcpy(buf, f->data.data() + f->at, k);
+  f->at += k;
+  *got = int32_t(k);
+  *res = true;
+}
+void HeldSeek(void *user, void *, int32_t num, int32_t method, int32_t *res) {
+  auto *f = static_cast<HeldFeed *>(user);
+  int64_t base = method == 0 ? 0 : method == 1 ? int64_t(f->at) : int64_t(f->data.size());
+  int64_t to = base + num;
+  *res = to < 0 || to > int64_t(f->data.size()) ? -1 : int32_t(f->at = size_t(to));
+}
+void HeldSize(void *user, void *, int32_t *res) { *res = int32_t(static_cast<HeldFeed *>(user)->data.size()); }
+
+size_t OpenDescriptors() {
+  size_t n = 0;
+  for (auto &e : fs::directory_iterator("/proc/self/fd")) n += !e.path().empty();
+  return n;
+}
+
+// Waits until a thread is asleep (here: joining the decoder it has told to stop).
+void WaitUntilAsleep(pid_t tid) {
+  std::string stat = "/proc/self/task/" + std::to_string(tid) + "/stat";
+  for (;;) {
+    std::string s = Slurp(stat);
+    auto close = s.rfind(')');
+    if (close != std::string::npos && close + 2 < s.size() && (s[close + 2] == 'S' || s[close + 2] == 'D')) return;
+    std::this_thread::yield();
+  }
+}
+
+TEST_F(MpegDll, EveryEndOfAPlayLeavesACompleteWaveFile) {
+  struct Case {
+    const char *name;
+    int32_t (*end)();
+  };
+  const Case cases[] = {
+      {"stop", [] { return api_.Stop(); }},
+      {"seek", [] { return api_.Seek(0); }},
+      {"close", [] { return api_.Close(); }},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    std::error_code ec;
+    fs::remove(c_ / "PCM.WAV", ec);
+    HeldFeed feed;
+    feed.data = Slurp(c_ / "sine.mp3");
+    api_.Open(nullptr, 1, reinterpret_cast<void *>(&HeldOpen), reinterpret_cast<void *>(&HeldClose),
+              reinterpret_cast<void *>(&HeldRestart), reinterpret_cast<void *>(&HeldRead),
+              reinterpret_cast<void *>(&HeldSeek), reinterpret_cast<void *>(&HeldSize), &feed);
+    ASSERT_EQ(api_.LastError(), 0);
+    api_.SetOutputDevice(2, "C:\\PCM.WAV");
+    size_t descriptors = OpenDescriptors();
+    feed.holdAt = feed.data.size() / 3;
+    feed.armed = true;
+    bool ended = false;
+    ASSERT_EQ(api_.Play(0, 0, &ended), 0);
+    while (!feed.holding) std::this_thread::yield();
+    // The play is ended while the decoder is in the middle of the data.
+    std::atomic<pid_t> tid{0};
+    std::thread ender([&] {
+      tid = pid_t(syscall(SYS_gettid));
+      c.end();
+    });
+    while (!tid) std::this_thread::yield();
+    WaitUntilAsleep(tid);
+    feed.released = true;
+    ender.join();
+    if (std::string(c.name) == "seek") {
+      WaitForEnd(ended);  // the play goes on from the start and ends
+      ASSERT_TRUE(ended);
+    }
+    std::string wav = Slurp(c_ / "PCM.WAV");
+    ASSERT_GT(wav.size(), 44u);
+    EXPECT_EQ(wav.substr(0, 4), "RIFF");
+    uint32_t riffBytes, dataBytes;
+    std::memcpy(&riffBytes, wav.data() + 4, 4);
+    std::memcpy(&dataBytes, wav.data() + 40, 4);
+    EXPECT_EQ(riffBytes, wav.size() - 8);
+    EXPECT_EQ(dataBytes, wav.size() - 44);
+    api_.Close();
+    EXPECT_EQ(OpenDescriptors(), descriptors);
+  }
 }
 
 TEST_F(MpegDll, InitFailsWhenNoOutputOpens) {
