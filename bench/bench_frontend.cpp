@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -147,6 +148,55 @@ void BM_StartUpToShownSplash(benchmark::State &state) {
   state.counters["entries_per_list"] = loaded;
 }
 BENCHMARK(BM_StartUpToShownSplash)->Unit(benchmark::kMillisecond);
+
+// Resident and peak memory of this process, MiB.
+double StatusMiB(const char *field) {
+  FILE *f = std::fopen("/proc/self/status", "r");
+  if (!f) return 0;
+  char line[256];
+  double kib = 0;
+  size_t n = std::strlen(field);
+  while (std::fgets(line, sizeof line, f))
+    if (std::strncmp(line, field, n) == 0) kib = std::atof(line + n + 1);
+  std::fclose(f);
+  return kib / 1024;
+}
+
+// Start-up with nine lists of 100,000 entries each (a Listfiles.ini of some 30 MB).
+void BM_StartUpNineListsOf100000(benchmark::State &state) {
+  Session session;
+  const char *sections[] = {"Startup", "Wait", "Shutdown", "wallpaper", "screensaver",
+                            "IE5Skins", "Startsound", "exitsound", "Themes"};
+  std::string lists;
+  for (const char *section : sections) {
+    lists += std::string("[") + section + "]\r\n";
+    for (int i = 0; i < 100000; ++i) {
+      char line[96];
+      std::snprintf(line, sizeof line, "C:\\ITEMS\\%s\\ITEM%06d.BMP=x\r\n", section, i);
+      lists += line;
+    }
+  }
+  session.Machine().WriteFile(std::string(w9x::setup::kInstallDir) + "\\Listfiles.ini", lists);
+  state.counters["file_MiB"] = double(lists.size()) / (1024 * 1024);
+  lists = std::string();
+  int loaded = 0;
+  double rss = 0;
+  for (auto _ : state) {
+    CreateTessivarForms();
+    Form1->Show();
+    VclTest::ActivateForm(Form1);
+    loaded = Main->KVZlists9->Items()->Count();
+    state.PauseTiming();
+    rss = StatusMiB("VmRSS:");
+    VclTest::ResetApplication();
+    VclTest::SetManualTimers(true);
+    state.ResumeTiming();
+  }
+  state.counters["entries_per_list"] = loaded;
+  state.counters["rss_after_startup_MiB"] = rss;
+  state.counters["peak_rss_MiB"] = StatusMiB("VmHWM:");
+}
+BENCHMARK(BM_StartUpNineListsOf100000)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
 

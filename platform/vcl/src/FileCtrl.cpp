@@ -5,10 +5,13 @@
 
 #include <QApplication>
 #include <QComboBox>
-#include <QListWidget>
+#include <QEvent>
+#include <QIcon>
+#include <QListView>
 #include <QStyle>
 #include <algorithm>
 #include <cctype>
+#include <functional>
 #include <set>
 
 #include "Controls_p.h"
@@ -73,7 +76,29 @@ String VolumeLabel(char letter) {
 
 // ---------------------------------------------------------------- TDriveComboBox
 
+namespace {
+
+// Runs a task once, when a widget is first shown or painted.
+class OnFirstShow : public QObject {
+ public:
+  OnFirstShow(QWidget *w, std::function<void()> task) : QObject(w), task_(std::move(task)) { w->installEventFilter(this); }
+  bool eventFilter(QObject *watched, QEvent *event) override {
+    if ((event->type() == QEvent::Show || event->type() == QEvent::Paint) && task_) {
+      auto task = std::move(task_);
+      task_ = nullptr;
+      task();
+    }
+    return QObject::eventFilter(watched, event);
+  }
+
+ private:
+  std::function<void()> task_;
+};
+
+}  // namespace
+
 TDriveComboBox::TDriveComboBox(TComponent *AOwner) : TCustomComboBox(AOwner) {
+  new OnFirstShow(Combo(), [this] { SetDriveIcons(); });
   SetStyle(csDropDownList);
   BuildList();
   String cur = CurrentDir();
@@ -96,7 +121,6 @@ void TDriveComboBox::BuildList() {
   } catch (const std::exception &) {
     mask = 0;
   }
-  QStyle *style = QApplication::style();
   for (int i = 0; i < 26; ++i) {
     if (!(mask & (1u << i))) continue;
     char letter = static_cast<char>('A' + i);
@@ -105,20 +129,32 @@ void TDriveComboBox::BuildList() {
     String label = VolumeLabel(letter);
     if (!label.empty()) text += " [" + (textCase_ == tcUpperCase ? Upper(label) : Lower(label)) + "]";
     Items()->Add(text);
-    String root = String(1, letter) + ":\\";
-    UINT type = GetDriveTypeA(root.c_str());
-    QStyle::StandardPixmap icon = type == DRIVE_CDROM ? QStyle::SP_DriveCDIcon
-                                  : type == DRIVE_REMOVABLE ? QStyle::SP_DriveFDIcon
-                                  : type == DRIVE_REMOTE ? QStyle::SP_DriveNetIcon
-                                                         : QStyle::SP_DriveHDIcon;
-    Combo()->setItemIcon(Items()->Count() - 1, style->standardIcon(icon));
   }
+  iconsDone_ = false;
+  if (Combo()->isVisible()) SetDriveIcons();
   if (keep) {
     for (int i = 0; i < Items()->Count(); ++i)
       if (std::toupper(static_cast<unsigned char>(Items()->Strings(i)[0])) == std::toupper(static_cast<unsigned char>(keep)))
         SetItemIndex(i);
   }
   --building_;
+}
+
+// The icons need the drive types and the style's pictures: looked up when the box is first
+// shown, not while the windows are built.
+void TDriveComboBox::SetDriveIcons() {
+  if (iconsDone_) return;
+  iconsDone_ = true;
+  QStyle *style = QApplication::style();
+  for (int i = 0; i < Items()->Count(); ++i) {
+    String root = String(1, static_cast<char>(std::toupper(static_cast<unsigned char>(Items()->Strings(i)[0])))) + ":\\";
+    UINT type = GetDriveTypeA(root.c_str());
+    QStyle::StandardPixmap icon = type == DRIVE_CDROM ? QStyle::SP_DriveCDIcon
+                                  : type == DRIVE_REMOVABLE ? QStyle::SP_DriveFDIcon
+                                  : type == DRIVE_REMOTE ? QStyle::SP_DriveNetIcon
+                                                         : QStyle::SP_DriveHDIcon;
+    Combo()->setItemIcon(i, style->standardIcon(icon));
+  }
 }
 
 char TDriveComboBox::Drive() const {
@@ -166,7 +202,7 @@ void TDriveComboBox::Change() {
 
 namespace {
 
-constexpr int kLevelRole = Qt::UserRole + 7;
+constexpr int kLevelRole = TCustomListBox::kIndentRole;
 constexpr int kLevelIndent = 8;
 
 // Each folder level sits one step further right than the one above it, as the folder list
@@ -195,7 +231,7 @@ TDirectoryListBox::TDirectoryListBox(TComponent *AOwner) : TCustomListBox(AOwner
 
 int TDirectoryListBox::ItemLevel(int index) const {
   if (index < 0 || index >= Items()->Count()) throw EListError(vcl::texts::SListIndexError, {index});
-  return List()->item(index)->data(kLevelRole).toInt();
+  return ItemIndent(index);
 }
 
 TDirectoryListBox::~TDirectoryListBox() = default;
@@ -210,7 +246,7 @@ void TDirectoryListBox::BuildList() {
     QIcon closed = style->standardIcon(QStyle::SP_DirClosedIcon);
     // The root, each folder down to the current one, then the current one's sub-folders.
     Items()->Add(directory_.substr(0, 3));
-    List()->item(0)->setIcon(open);
+    SetItemIcon(0, open);
     String rest = directory_.substr(3);
     size_t start = 0;
     while (start < rest.size()) {
@@ -218,21 +254,21 @@ void TDirectoryListBox::BuildList() {
       String part = rest.substr(start, sep == String::npos ? String::npos : sep - start);
       if (!part.empty()) {
         Items()->Add(part);
-        List()->item(Items()->Count() - 1)->setIcon(open);
+        SetItemIcon(Items()->Count() - 1, open);
       }
       if (sep == String::npos) break;
       start = sep + 1;
     }
     pathEntries_ = Items()->Count();
-    for (int i = 0; i < pathEntries_; ++i) List()->item(i)->setData(kLevelRole, i);
+    for (int i = 0; i < pathEntries_; ++i) SetItemIndent(i, i);
     std::vector<String> subs;
     for (const Found &f : FindAll(Join(directory_, "*.*")))
       if (f.attributes & FILE_ATTRIBUTE_DIRECTORY) subs.push_back(f.name);
     std::sort(subs.begin(), subs.end(), LessNoCase);
     for (const String &s : subs) {
       Items()->Add(s);
-      List()->item(Items()->Count() - 1)->setIcon(closed);
-      List()->item(Items()->Count() - 1)->setData(kLevelRole, pathEntries_);
+      SetItemIcon(Items()->Count() - 1, closed);
+      SetItemIndent(Items()->Count() - 1, pathEntries_);
     }
   }
   Items()->EndUpdate();
@@ -359,6 +395,8 @@ void TFileListBox::ReadFileNames() {
       start = semi + 1;
     }
     QStyle *style = QApplication::style();
+    const QIcon folderIcon = style->standardIcon(QStyle::SP_DirClosedIcon);
+    const QIcon fileIcon = style->standardIcon(QStyle::SP_FileIcon);
     for (const Found &f : entries) {
       bool isDir = f.attributes & FILE_ATTRIBUTE_DIRECTORY;
       bool hidden = f.attributes & FILE_ATTRIBUTE_HIDDEN;
@@ -374,7 +412,7 @@ void TFileListBox::ReadFileNames() {
       if (!show) continue;
       int at = Items()->Add(isDir ? "[" + f.name + "]" : f.name);
       if (showGlyphs_)
-        List()->item(at)->setIcon(style->standardIcon(isDir ? QStyle::SP_DirClosedIcon : QStyle::SP_FileIcon));
+        SetItemIcon(at, isDir ? folderIcon : fileIcon);
     }
   }
   Items()->EndUpdate();

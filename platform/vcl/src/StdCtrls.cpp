@@ -5,7 +5,10 @@
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <QListWidget>
+#include <QAbstractListModel>
+#include <QIcon>
+#include <QItemSelectionModel>
+#include <QListView>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
@@ -35,6 +38,7 @@ int CompareNoCase(const String &a, const String &b) {
 [[noreturn]] void IndexError(int index) { throw EListError(vcl::texts::SListIndexError, {index}); }
 
 constexpr int kObjectRole = Qt::UserRole + 1;
+static_assert(TCustomListBox::kIndentRole == Qt::UserRole + 7);
 
 TObject *ObjectOf(const QVariant &v) { return v.isValid() ? reinterpret_cast<TObject *>(v.value<quintptr>()) : nullptr; }
 QVariant VariantOf(TObject *o) { return QVariant::fromValue<quintptr>(reinterpret_cast<quintptr>(o)); }
@@ -299,47 +303,107 @@ void TCustomEdit::UserTypeChar(char c) {
 
 // ---------------------------------------------------------------- list boxes
 
+namespace Vcl::detail {
+
+// The entries of a list box, held once. The view asks for the rows it draws, so a list
+// of 100,000 entries costs neither a widget nor an item object per entry.
+class ListBoxModel : public QAbstractListModel {
+ public:
+  struct Entry {
+    String text;
+    TObject *object = nullptr;
+    uint16_t icon = 0;  // into icons; 0: none
+    uint16_t indent = 0;
+  };
+  std::vector<Entry> entries;
+  std::vector<QIcon> icons{QIcon()};
+  int itemHeight = 0;  // 0: the style's
+
+  int Count() const { return static_cast<int>(entries.size()); }
+  int rowCount(const QModelIndex &parent) const override { return parent.isValid() ? 0 : Count(); }
+  QVariant data(const QModelIndex &index, int role) const override {
+    if (!index.isValid() || index.row() >= Count()) return {};
+    const Entry &e = entries[size_t(index.row())];
+    switch (role) {
+      case Qt::DisplayRole:
+        return ToQ(e.text);
+      case Qt::DecorationRole:
+        return e.icon ? QVariant(icons[e.icon]) : QVariant();
+      case Qt::SizeHintRole:
+        return itemHeight > 0 ? QVariant(QSize(-1, itemHeight)) : QVariant();
+      case TCustomListBox::kIndentRole:
+        return int(e.indent);
+      default:
+        return {};
+    }
+  }
+  Qt::ItemFlags flags(const QModelIndex &index) const override {
+    return index.isValid() ? Qt::ItemIsEnabled | Qt::ItemIsSelectable : Qt::NoItemFlags;
+  }
+  void Insert(int at, Entry e) {
+    beginInsertRows({}, at, at);
+    entries.insert(entries.begin() + at, std::move(e));
+    endInsertRows();
+  }
+  void Remove(int at) {
+    beginRemoveRows({}, at, at);
+    entries.erase(entries.begin() + at);
+    endRemoveRows();
+  }
+  void RemoveAll() {
+    beginResetModel();
+    entries.clear();
+    entries.shrink_to_fit();
+    endResetModel();
+  }
+  void Changed(int row) { emit dataChanged(index(row), index(row)); }
+  void ChangedAll() {
+    if (Count()) emit dataChanged(index(0), index(Count() - 1));
+  }
+  uint16_t IconSlot(const QIcon &icon) {
+    if (icon.isNull()) return 0;
+    for (size_t i = 1; i < icons.size(); ++i)
+      if (icons[i].cacheKey() == icon.cacheKey()) return uint16_t(i);
+    if (icons.size() >= 0xFFFF) return 0;
+    icons.push_back(icon);
+    return uint16_t(icons.size() - 1);
+  }
+};
+
+}  // namespace Vcl::detail
+
 namespace {
 
-// The list widget tells its control what the user did with mouse and keys.
-class ListWidget : public QListWidget {
+// The list view tells its control what the user did with mouse and keys.
+class ListView : public QListView {
  public:
-  explicit ListWidget(TCustomListBox *owner) : owner_(owner) {}
   std::function<void()> userChanged;
 
  protected:
-  void mousePressEvent(QMouseEvent *e) override {
-    pressRow_ = currentRow();
-    QListWidget::mousePressEvent(e);
-  }
   void mouseReleaseEvent(QMouseEvent *e) override {
-    QListWidget::mouseReleaseEvent(e);
-    if (e->button() == Qt::LeftButton && itemAt(e->position().toPoint()) && userChanged) userChanged();
+    QListView::mouseReleaseEvent(e);
+    if (e->button() == Qt::LeftButton && indexAt(e->position().toPoint()).isValid() && userChanged) userChanged();
   }
   void keyPressEvent(QKeyEvent *e) override {
-    int before = currentRow();
-    auto selBefore = selectedItems();
-    QListWidget::keyPressEvent(e);
-    if ((currentRow() != before || selectedItems() != selBefore) && userChanged) userChanged();
+    int before = currentIndex().row();
+    QItemSelection selBefore = selectionModel()->selection();
+    QListView::keyPressEvent(e);
+    if ((currentIndex().row() != before || selectionModel()->selection() != selBefore) && userChanged) userChanged();
   }
-
- private:
-  TCustomListBox *owner_;
-  int pressRow_ = -1;
 };
 
 }  // namespace
 
 String TListBoxStrings::Get(int index) const {
   if (index < 0 || index >= GetCount()) IndexError(index);
-  return FromQ(owner_->list_->item(index)->text());
+  return owner_->model_->entries[size_t(index)].text;
 }
 
-int TListBoxStrings::GetCount() const { return owner_->list_->count(); }
+int TListBoxStrings::GetCount() const { return owner_->model_->Count(); }
 
 TObject *TListBoxStrings::GetObject(int index) const {
   if (index < 0 || index >= GetCount()) IndexError(index);
-  return ObjectOf(owner_->list_->item(index)->data(kObjectRole));
+  return owner_->model_->entries[size_t(index)].object;
 }
 
 void TListBoxStrings::Put(int index, const String &s) {
@@ -353,7 +417,7 @@ void TListBoxStrings::Put(int index, const String &s) {
 
 void TListBoxStrings::PutObject(int index, TObject *object) {
   if (index < 0 || index >= GetCount()) IndexError(index);
-  owner_->list_->item(index)->setData(kObjectRole, VariantOf(object));
+  owner_->model_->entries[size_t(index)].object = object;
 }
 
 int TListBoxStrings::Add(const String &s) { return AddObject(s, nullptr); }
@@ -361,8 +425,11 @@ int TListBoxStrings::Add(const String &s) { return AddObject(s, nullptr); }
 int TListBoxStrings::AddObject(const String &s, TObject *object) {
   int index = GetCount();
   if (owner_->sorted_) {
-    index = 0;
-    while (index < GetCount() && CompareNoCase(Get(index), s) <= 0) ++index;
+    // After the last entry that sorts before or with it.
+    auto &all = owner_->model_->entries;
+    auto at = std::upper_bound(all.begin(), all.end(), s,
+                               [](const String &v, const auto &e) { return CompareNoCase(v, e.text) < 0; });
+    index = static_cast<int>(at - all.begin());
   }
   InsertObject(index, s, object);
   return index;
@@ -371,44 +438,47 @@ int TListBoxStrings::AddObject(const String &s, TObject *object) {
 void TListBoxStrings::Insert(int index, const String &s) {
   if (index < 0 || index > GetCount()) throw EStringListError(vcl::texts::SInsertLineError);
   ++owner_->fromCode_;
-  auto *item = new QListWidgetItem(ToQ(s));
-  item->setData(kObjectRole, VariantOf(nullptr));
-  owner_->list_->insertItem(index, item);
+  owner_->model_->Insert(index, {s, nullptr, 0});
   --owner_->fromCode_;
 }
 
 void TListBoxStrings::Delete(int index) {
   if (index < 0 || index >= GetCount()) IndexError(index);
   ++owner_->fromCode_;
-  bool selectedGoes = !owner_->multiSelect_ && owner_->list_->item(index)->isSelected();
-  delete owner_->list_->takeItem(index);
+  bool selectedGoes = !owner_->multiSelect_ && owner_->IsRowSelected(index);
+  owner_->model_->Remove(index);
   // A single-selection list whose selected entry is deleted has no selection (Qt would pick a neighbour).
   if (selectedGoes) {
     owner_->list_->clearSelection();
-    owner_->list_->setCurrentRow(-1, QItemSelectionModel::NoUpdate);
+    owner_->SetCurrentRow(-1, false);
   }
   --owner_->fromCode_;
 }
 
 void TListBoxStrings::Clear() {
   ++owner_->fromCode_;
-  owner_->list_->clear();
+  owner_->model_->RemoveAll();
   --owner_->fromCode_;
 }
 
 int TListBoxStrings::IndexOf(const String &s) const {
-  for (int i = 0; i < GetCount(); ++i)
-    if (CompareNoCase(Get(i), s) == 0) return i;
+  auto &all = owner_->model_->entries;
+  for (size_t i = 0; i < all.size(); ++i)
+    if (CompareNoCase(all[i].text, s) == 0) return static_cast<int>(i);
   return -1;
 }
 
 void TListBoxStrings::SetUpdateState(bool updating) { owner_->list_->setUpdatesEnabled(!updating); }
 
 TCustomListBox::TCustomListBox(TComponent *AOwner) : TWinControl(AOwner) {
-  auto *l = new ListWidget(this);
+  auto *l = new ListView;
   list_ = l;
+  model_ = new Vcl::detail::ListBoxModel;
+  model_->setParent(l);
+  l->setModel(model_);
   l->userChanged = [this] { SelectionChangedByUser(); };
   l->setUniformItemSizes(true);
+  l->setEditTriggers(QAbstractItemView::NoEditTriggers);
   items_ = std::make_unique<TListBoxStrings>(this);
   SetWidget(l);
   WatchInput(l->viewport());
@@ -420,6 +490,38 @@ TCustomListBox::TCustomListBox(TComponent *AOwner) : TWinControl(AOwner) {
 
 TCustomListBox::~TCustomListBox() = default;
 
+QModelIndex TCustomListBox::Row(int i) const { return model_->index(i, 0); }
+
+int TCustomListBox::CurrentRow() const { return list_->currentIndex().row(); }
+
+void TCustomListBox::SetCurrentRow(int i, bool select) {
+  list_->selectionModel()->setCurrentIndex(i < 0 ? QModelIndex() : Row(i),
+                                           select ? QItemSelectionModel::ClearAndSelect : QItemSelectionModel::NoUpdate);
+}
+
+bool TCustomListBox::IsRowSelected(int i) const { return list_->selectionModel()->isSelected(Row(i)); }
+
+void TCustomListBox::SelectRow(int i, bool s) {
+  list_->selectionModel()->select(Row(i), s ? QItemSelectionModel::Select : QItemSelectionModel::Deselect);
+}
+
+void TCustomListBox::SetItemIcon(int index, const QIcon &icon) {
+  if (index < 0 || index >= model_->Count()) return;
+  model_->entries[size_t(index)].icon = model_->IconSlot(icon);
+  model_->Changed(index);
+}
+
+void TCustomListBox::SetItemIndent(int index, int level) {
+  if (index < 0 || index >= model_->Count()) return;
+  model_->entries[size_t(index)].indent = uint16_t(std::clamp(level, 0, 0xFFFF));
+  model_->Changed(index);
+}
+
+int TCustomListBox::ItemIndent(int index) const {
+  if (index < 0 || index >= model_->Count()) return 0;
+  return model_->entries[size_t(index)].indent;
+}
+
 void TCustomListBox::ApplySelectionMode() {
   list_->setSelectionMode(!multiSelect_ ? QAbstractItemView::SingleSelection
                           : extendedSelect_ ? QAbstractItemView::ExtendedSelection
@@ -428,8 +530,8 @@ void TCustomListBox::ApplySelectionMode() {
 
 int TCustomListBox::ItemIndex() const {
   if (multiSelect_) {
-    int r = list_->currentRow();
-    return r < 0 && list_->count() > 0 ? 0 : r;
+    int r = CurrentRow();
+    return r < 0 && model_->Count() > 0 ? 0 : r;
   }
   auto sel = list_->selectionModel()->selectedRows();
   return sel.isEmpty() ? -1 : sel.first().row();
@@ -437,15 +539,15 @@ int TCustomListBox::ItemIndex() const {
 
 void TCustomListBox::SetItemIndex(int i) {
   ++fromCode_;
-  if (i < 0 || i >= list_->count()) {
+  if (i < 0 || i >= model_->Count()) {
     if (!multiSelect_) {
       list_->clearSelection();
-      list_->setCurrentRow(-1, QItemSelectionModel::NoUpdate);
+      SetCurrentRow(-1, false);
     }
   } else if (multiSelect_) {
-    list_->setCurrentRow(i, QItemSelectionModel::NoUpdate);
+    SetCurrentRow(i, false);
   } else {
-    list_->setCurrentRow(i, QItemSelectionModel::ClearAndSelect);
+    SetCurrentRow(i, true);
   }
   --fromCode_;
 }
@@ -469,18 +571,18 @@ void TCustomListBox::SetExtendedSelect(bool e) {
 }
 
 bool TCustomListBox::Selected(int i) const {
-  if (i < 0 || i >= list_->count()) IndexError(i);
-  return list_->item(i)->isSelected();
+  if (i < 0 || i >= model_->Count()) IndexError(i);
+  return IsRowSelected(i);
 }
 
 void TCustomListBox::SetSelected(int i, bool s) {
-  if (i < 0 || i >= list_->count()) IndexError(i);
+  if (i < 0 || i >= model_->Count()) IndexError(i);
   ++fromCode_;
   if (multiSelect_) {
-    list_->item(i)->setSelected(s);
+    SelectRow(i, s);
   } else if (s) {
-    list_->setCurrentRow(i, QItemSelectionModel::ClearAndSelect);
-  } else if (list_->item(i)->isSelected()) {
+    SetCurrentRow(i, true);
+  } else if (IsRowSelected(i)) {
     list_->clearSelection();
   }
   --fromCode_;
@@ -488,7 +590,9 @@ void TCustomListBox::SetSelected(int i, bool s) {
 
 int TCustomListBox::SelCount() const {
   if (!multiSelect_) return -1;
-  return static_cast<int>(list_->selectedItems().size());
+  int n = 0;
+  for (const QItemSelectionRange &r : list_->selectionModel()->selection()) n += r.height();
+  return n;
 }
 
 void TCustomListBox::SetSorted(bool s) {
@@ -496,38 +600,43 @@ void TCustomListBox::SetSorted(bool s) {
   sorted_ = s;
   if (!s) return;
   // Sorting the existing entries, objects kept with them.
-  std::vector<std::pair<String, TObject *>> all;
-  for (int i = 0; i < items_->Count(); ++i) all.emplace_back(items_->Strings(i), items_->Objects(i));
-  std::stable_sort(all.begin(), all.end(), [](auto &a, auto &b) { return CompareNoCase(a.first, b.first) < 0; });
-  items_->Clear();
-  for (auto &[text, obj] : all) items_->InsertObject(items_->Count(), text, obj);
+  ++fromCode_;
+  list_->clearSelection();
+  model_->layoutAboutToBeChanged();
+  std::stable_sort(model_->entries.begin(), model_->entries.end(),
+                   [](const auto &a, const auto &b) { return CompareNoCase(a.text, b.text) < 0; });
+  model_->layoutChanged();
+  SetCurrentRow(-1, false);
+  --fromCode_;
 }
 
 int TCustomListBox::TopIndex() const {
-  QListWidgetItem *it = list_->itemAt(1, 1);
-  return it ? list_->row(it) : (list_->count() ? list_->verticalScrollBar()->value() : 0);
+  QModelIndex it = list_->indexAt(QPoint(1, 1));
+  return it.isValid() ? it.row() : (model_->Count() ? list_->verticalScrollBar()->value() : 0);
 }
 
 void TCustomListBox::SetTopIndex(int i) {
-  if (i < 0 || i >= list_->count()) return;
-  list_->scrollToItem(list_->item(i), QAbstractItemView::PositionAtTop);
+  if (i < 0 || i >= model_->Count()) return;
+  list_->scrollTo(Row(i), QAbstractItemView::PositionAtTop);
 }
 
 void TCustomListBox::SetItemHeight(int h) {
   if (h <= 0) return;
   itemHeight_ = h;
-  for (int i = 0; i < list_->count(); ++i) list_->item(i)->setSizeHint(QSize(-1, h));
+  model_->itemHeight = h;
+  model_->ChangedAll();
+  list_->doItemsLayout();
 }
 
 int TCustomListBox::ItemAtPos(const TPoint &p, bool Existing) const {
-  QListWidgetItem *it = list_->itemAt(list_->viewport()->mapFrom(list_, QPoint(p.X, p.Y)));
-  if (it) return list_->row(it);
-  return Existing ? -1 : list_->count();
+  QModelIndex it = list_->indexAt(list_->viewport()->mapFrom(list_, QPoint(p.X, p.Y)));
+  if (it.isValid()) return it.row();
+  return Existing ? -1 : model_->Count();
 }
 
 TRect TCustomListBox::ItemRect(int index) const {
-  if (index < 0 || index >= list_->count()) return TRect{};
-  QRect r = list_->visualItemRect(list_->item(index));
+  if (index < 0 || index >= model_->Count()) return TRect{};
+  QRect r = list_->visualRect(Row(index));
   r.translate(list_->viewport()->pos());
   return Rect(r.left(), r.top(), r.right() + 1, r.bottom() + 1);
 }
@@ -538,36 +647,35 @@ void TCustomListBox::SelectionChangedByUser() {
 }
 
 void TCustomListBox::UserSelect(int index, TShiftState shift) {
-  if (index < 0 || index >= list_->count()) return;
+  if (index < 0 || index >= model_->Count()) return;
   ++fromCode_;
   if (!multiSelect_) {
-    list_->setCurrentRow(index, QItemSelectionModel::ClearAndSelect);
+    SetCurrentRow(index, true);
   } else if (!extendedSelect_) {
-    QListWidgetItem *it = list_->item(index);
-    it->setSelected(!it->isSelected());
-    list_->setCurrentRow(index, QItemSelectionModel::NoUpdate);
+    SelectRow(index, !IsRowSelected(index));
+    SetCurrentRow(index, false);
   } else if (shift.Contains(ssShift)) {
-    int anchor = std::max(0, list_->currentRow());
+    int anchor = std::max(0, CurrentRow());
     if (!shift.Contains(ssCtrl)) list_->clearSelection();
-    for (int i = std::min(anchor, index); i <= std::max(anchor, index); ++i) list_->item(i)->setSelected(true);
-    list_->setCurrentRow(index, QItemSelectionModel::NoUpdate);
+    list_->selectionModel()->select(QItemSelection(Row(std::min(anchor, index)), Row(std::max(anchor, index))),
+                                    QItemSelectionModel::Select);
+    SetCurrentRow(index, false);
   } else if (shift.Contains(ssCtrl)) {
-    QListWidgetItem *it = list_->item(index);
-    it->setSelected(!it->isSelected());
-    list_->setCurrentRow(index, QItemSelectionModel::NoUpdate);
+    SelectRow(index, !IsRowSelected(index));
+    SetCurrentRow(index, false);
   } else {
-    list_->setCurrentRow(index, QItemSelectionModel::ClearAndSelect);
+    SetCurrentRow(index, true);
   }
   --fromCode_;
   SelectionChangedByUser();
 }
 
 void TCustomListBox::UserKeySelect(int index) {
-  if (index < 0 || index >= list_->count()) return;
-  int before = list_->currentRow();
-  bool wasSelected = list_->item(index)->isSelected();
+  if (index < 0 || index >= model_->Count()) return;
+  int before = CurrentRow();
+  bool wasSelected = IsRowSelected(index);
   ++fromCode_;
-  list_->setCurrentRow(index, QItemSelectionModel::ClearAndSelect);
+  SetCurrentRow(index, true);
   --fromCode_;
   if (before != index || !wasSelected) SelectionChangedByUser();
 }

@@ -1,6 +1,8 @@
 // The drive picker, folder list and file list over a temporary machine.
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QComboBox>
 #include <QImage>
 #include <QWidget>
 #include <fstream>
@@ -168,6 +170,25 @@ TEST_F(FileCtrlTest, HiddenFilesStayOutUnlessAsked) {
   EXPECT_TRUE(ItemsOf(files_).empty());
   files_->SetFileType(TFileType{ftNormal, ftHidden});
   EXPECT_EQ(ItemsOf(files_), std::vector<String>{"c.txt"});
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(FileCtrlTest, DriveIconsAreLookedUpWhenTheBoxIsFirstShown) {
+  ASSERT_GE(drives_->Items()->Count(), 1);
+  EXPECT_FALSE(drives_->HasDriveIcons());
+  drives_->BuildList();
+  EXPECT_FALSE(drives_->HasDriveIcons());
+  form_->Show();
+  QApplication::processEvents();
+  EXPECT_TRUE(drives_->HasDriveIcons());
+  EXPECT_FALSE(drives_->Combo()->itemIcon(0).isNull());
+  // Listed again while shown, the drives get theirs at once.
+  drives_->BuildList();
+  EXPECT_TRUE(drives_->HasDriveIcons());
+  EXPECT_FALSE(drives_->Combo()->itemIcon(0).isNull());
 }
 
 }  // namespace

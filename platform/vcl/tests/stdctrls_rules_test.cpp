@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QListView>
 #include <QWidget>
 
 #include "support/forms_fixture.h"
@@ -306,6 +307,58 @@ TEST_F(StdCtrlsTest, LabelAutoSizeFollowsTheCaption) {
   l->OnClick = [&](TObject *) { ++clicks; };
   VclTest::UserClick(l);
   EXPECT_EQ(clicks, 1);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(StdCtrlsTest, AListBoxHoldsItsEntriesWithoutAnObjectPerEntry) {
+  TForm *f = new TForm(Application);
+  TListBox *lb = new TListBox(f);
+  lb->SetParent(f);
+  f->Show();
+  QApplication::processEvents();
+  auto objectsBelow = [&] { return lb->List()->findChildren<QObject *>().size(); };
+  auto before = objectsBelow();
+  lb->Items()->BeginUpdate();
+  for (int i = 0; i < 20000; ++i) lb->Items()->Add("C:\\ITEMS\\ITEM" + std::to_string(i) + ".BMP");
+  lb->Items()->EndUpdate();
+  QApplication::processEvents();
+  EXPECT_EQ(objectsBelow(), before);
+  EXPECT_EQ(lb->Items()->Count(), 20000);
+  EXPECT_EQ(lb->Items()->Strings(12345), "C:\\ITEMS\\ITEM12345.BMP");
+  lb->SetItemIndex(19999);
+  EXPECT_EQ(lb->ItemIndex(), 19999);
+  lb->Items()->Delete(0);
+  EXPECT_EQ(lb->ItemIndex(), 19998);
+  lb->Clear();
+  EXPECT_EQ(lb->ItemIndex(), -1);
+  EXPECT_EQ(objectsBelow(), before);
+}
+
+TEST_F(StdCtrlsTest, ASortedListBoxPlacesEachNewEntryAfterItsEquals) {
+  TForm *f = new TForm(Application);
+  TListBox *lb = new TListBox(f);
+  lb->SetParent(f);
+  lb->SetSorted(true);
+  TObject first, second;
+  struct Case {
+    const char *text;
+    TObject *object;
+    int index;  // where it goes
+  };
+  const Case cases[] = {
+      {"m", nullptr, 0}, {"b", nullptr, 0}, {"z", nullptr, 2}, {"M", &first, 2},
+      {"m", &second, 3}, {"a", nullptr, 0}, {"", nullptr, 0}, {"zz", nullptr, 7},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(lb->Items()->AddObject(c.text, c.object), c.index);
+  }
+  EXPECT_EQ(lb->Items()->Text(), "\r\na\r\nb\r\nm\r\nM\r\nm\r\nz\r\nzz\r\n");
+  EXPECT_EQ(lb->Items()->Objects(4), &first);
+  EXPECT_EQ(lb->Items()->Objects(5), &second);
 }
 
 }  // namespace

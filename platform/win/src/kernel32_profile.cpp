@@ -35,11 +35,14 @@ struct Section {
   bool hasHeader = false;
   std::vector<BodyLine> lines;
   std::unordered_map<std::string, size_t> keys;  // folded key -> first line holding it
+  bool duplicates = false;  // some key is on more than one line
 
   void Reindex() {
     keys.clear();
+    keys.reserve(lines.size());
+    duplicates = false;
     for (size_t i = 0; i < lines.size(); ++i)
-      if (!lines[i].key.empty()) keys.emplace(Fold(lines[i].key), i);
+      if (!lines[i].key.empty() && !keys.emplace(Fold(lines[i].key), i).second) duplicates = true;
   }
   // Where a new key goes: after the last non-blank line.
   size_t InsertPos() const {
@@ -406,7 +409,8 @@ DWORD CopyValue(std::string_view v, LPSTR buf, DWORD size) {
 
 // A list of zero-terminated items and a final zero. One that does not fit, or (exactFitTruncates)
 // fills the buffer exactly, is cut to size - 2 characters and gives size - 2.
-DWORD CopyList(const std::vector<std::string> &items, LPSTR buf, DWORD size, bool exactFitTruncates = false) {
+template <class Name>
+DWORD CopyListOf(const std::vector<Name> &items, LPSTR buf, DWORD size, bool exactFitTruncates) {
   if (!buf || size == 0) return 0;
   if (size == 1) {
     buf[0] = 0;
@@ -440,14 +444,23 @@ DWORD CopyList(const std::vector<std::string> &items, LPSTR buf, DWORD size, boo
   buf[size - 1] = 0;
   return size - 2;
 }
+DWORD CopyList(const std::vector<std::string> &items, LPSTR buf, DWORD size, bool exactFitTruncates = false) {
+  return CopyListOf(items, buf, size, exactFitTruncates);
+}
 
-std::vector<std::string> KeysOf(const Section &s) {
-  std::vector<std::string> out;
+// The key names of a section, each once (its first line), in file order.
+template <class Name = std::string>
+std::vector<Name> KeysOf(const Section &s) {
+  std::vector<Name> out;
+  out.reserve(s.keys.size());
   for (size_t i = 0; i < s.lines.size(); ++i) {
     const auto &l = s.lines[i];
     if (l.key.empty()) continue;
-    auto it = s.keys.find(Fold(l.key));
-    if (it != s.keys.end() && it->second == i) out.push_back(l.key);
+    if (s.duplicates) {
+      auto it = s.keys.find(Fold(l.key));
+      if (it == s.keys.end() || it->second != i) continue;
+    }
+    out.push_back(Name(l.key));
   }
   return out;
 }
@@ -515,7 +528,8 @@ DWORD GetPrivateProfileStringA(LPCSTR lpAppName, LPCSTR lpKeyName, LPCSTR lpDefa
     SetError(!host ? noHost : g_cache[host->string()].id.exists ? ERROR_SUCCESS : ERROR_FILE_NOT_FOUND);
     if (!lpAppName) return CopyList(SectionsOf(*doc), lpReturnedString, nSize, true);
     Section *s = doc->Find(lpAppName);
-    if (!lpKeyName) return CopyList(s ? KeysOf(*s) : std::vector<std::string>{}, lpReturnedString, nSize);
+    // Views of the names: a section of 100,000 keys is asked again and again with growing buffers.
+    if (!lpKeyName) return CopyListOf(s ? KeysOf<std::string_view>(*s) : std::vector<std::string_view>{}, lpReturnedString, nSize, false);
     if (s) {
       auto it = s->keys.find(Fold(Trim(lpKeyName)));
       if (it != s->keys.end()) return CopyValue(ValueOf(s->lines[it->second].text), lpReturnedString, nSize);

@@ -5,6 +5,7 @@
 #include "win/mmsystem.h"
 #include "win/winuser.h"
 
+#include <dlfcn.h>
 #include <fluidsynth.h>
 #include <sndfile.h>
 
@@ -16,6 +17,7 @@
 #include <map>
 #include <mutex>
 #include <thread>
+#include <type_traits>
 
 extern BOOL PostMessageA(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) __attribute__((weak));
 
@@ -151,6 +153,69 @@ MCIERROR LoadMedia(Kind kind, const std::string &winPath, std::unique_ptr<Media>
   return 0;
 }
 
+// ---- the synthesizer library, loaded at the first sequencer play ----
+// It pulls in dozens of libraries (sound servers, glib, ...) that a program which never
+// plays MIDI should not pay for at start.
+
+struct FluidApi {
+  decltype(&::delete_fluid_synth) delete_fluid_synth = nullptr;
+  decltype(&::fluid_set_log_function) fluid_set_log_function = nullptr;
+  decltype(&::fluid_settings_setint) fluid_settings_setint = nullptr;
+  decltype(&::fluid_settings_setnum) fluid_settings_setnum = nullptr;
+  decltype(&::fluid_synth_all_notes_off) fluid_synth_all_notes_off = nullptr;
+  decltype(&::fluid_synth_cc) fluid_synth_cc = nullptr;
+  decltype(&::fluid_synth_channel_pressure) fluid_synth_channel_pressure = nullptr;
+  decltype(&::fluid_synth_key_pressure) fluid_synth_key_pressure = nullptr;
+  decltype(&::fluid_synth_noteoff) fluid_synth_noteoff = nullptr;
+  decltype(&::fluid_synth_noteon) fluid_synth_noteon = nullptr;
+  decltype(&::fluid_synth_pitch_bend) fluid_synth_pitch_bend = nullptr;
+  decltype(&::fluid_synth_program_change) fluid_synth_program_change = nullptr;
+  decltype(&::fluid_synth_sfload) fluid_synth_sfload = nullptr;
+  decltype(&::fluid_synth_system_reset) fluid_synth_system_reset = nullptr;
+  decltype(&::fluid_synth_write_s16) fluid_synth_write_s16 = nullptr;
+  decltype(&::new_fluid_settings) new_fluid_settings = nullptr;
+  decltype(&::new_fluid_synth) new_fluid_synth = nullptr;
+};
+
+const FluidApi *LoadFluid() {
+  static const FluidApi *api = []() -> const FluidApi * {
+    void *lib = nullptr;
+    for (const char *name : {"libfluidsynth.so.3", "libfluidsynth.so.2", "libfluidsynth.so"})
+      if ((lib = dlopen(name, RTLD_NOW | RTLD_LOCAL))) break;
+    if (!lib) return nullptr;
+    auto *a = new FluidApi;
+    bool ok = true;
+    auto load = [&](auto &fn, const char *name) {
+      fn = reinterpret_cast<std::remove_reference_t<decltype(fn)>>(dlsym(lib, name));
+      ok &= fn != nullptr;
+    };
+    load(a->delete_fluid_synth, "delete_fluid_synth");
+    load(a->fluid_set_log_function, "fluid_set_log_function");
+    load(a->fluid_settings_setint, "fluid_settings_setint");
+    load(a->fluid_settings_setnum, "fluid_settings_setnum");
+    load(a->fluid_synth_all_notes_off, "fluid_synth_all_notes_off");
+    load(a->fluid_synth_cc, "fluid_synth_cc");
+    load(a->fluid_synth_channel_pressure, "fluid_synth_channel_pressure");
+    load(a->fluid_synth_key_pressure, "fluid_synth_key_pressure");
+    load(a->fluid_synth_noteoff, "fluid_synth_noteoff");
+    load(a->fluid_synth_noteon, "fluid_synth_noteon");
+    load(a->fluid_synth_pitch_bend, "fluid_synth_pitch_bend");
+    load(a->fluid_synth_program_change, "fluid_synth_program_change");
+    load(a->fluid_synth_sfload, "fluid_synth_sfload");
+    load(a->fluid_synth_system_reset, "fluid_synth_system_reset");
+    load(a->fluid_synth_write_s16, "fluid_synth_write_s16");
+    load(a->new_fluid_settings, "new_fluid_settings");
+    load(a->new_fluid_synth, "new_fluid_synth");
+    if (ok) return a;
+    delete a;
+    return nullptr;
+  }();
+  return api;
+}
+
+// Only called once LoadFluid() has succeeded.
+const FluidApi &Fluid() { return *LoadFluid(); }
+
 // ---- the synthesizer, shared by sequencer plays (one at a time, as one MIDI port) ----
 
 struct Synth {
@@ -181,15 +246,15 @@ struct Synth {
     if (tried) return synth;
     tried = true;
     auto sf = SoundFontPath();
-    if (!sf) return nullptr;
-    for (int level : {FLUID_PANIC, FLUID_ERR, FLUID_WARN, FLUID_INFO, FLUID_DBG}) fluid_set_log_function(level, nullptr, nullptr);
-    settings = new_fluid_settings();
-    fluid_settings_setnum(settings, "synth.sample-rate", kRate);
-    fluid_settings_setnum(settings, "synth.gain", 0.6);
-    fluid_settings_setint(settings, "synth.threadsafe-api", 0);
-    synth = new_fluid_synth(settings);
-    if (synth && fluid_synth_sfload(synth, sf->c_str(), 1) == FLUID_FAILED) {
-      delete_fluid_synth(synth);
+    if (!sf || !LoadFluid()) return nullptr;
+    for (int level : {FLUID_PANIC, FLUID_ERR, FLUID_WARN, FLUID_INFO, FLUID_DBG}) Fluid().fluid_set_log_function(level, nullptr, nullptr);
+    settings = Fluid().new_fluid_settings();
+    Fluid().fluid_settings_setnum(settings, "synth.sample-rate", kRate);
+    Fluid().fluid_settings_setnum(settings, "synth.gain", 0.6);
+    Fluid().fluid_settings_setint(settings, "synth.threadsafe-api", 0);
+    synth = Fluid().new_fluid_synth(settings);
+    if (synth && Fluid().fluid_synth_sfload(synth, sf->c_str(), 1) == FLUID_FAILED) {
+      Fluid().delete_fluid_synth(synth);
       synth = nullptr;
     }
     return synth;
@@ -205,30 +270,30 @@ void Apply(fluid_synth_t *s, const MidiEvent &e, bool notes) {
   int ch = e.status & 0x0F;
   switch (e.status & 0xF0) {
     case 0x80:
-      if (notes) fluid_synth_noteoff(s, ch, e.data1);
+      if (notes) Fluid().fluid_synth_noteoff(s, ch, e.data1);
       break;
     case 0x90:
       if (notes) {
         if (e.data2)
-          fluid_synth_noteon(s, ch, e.data1, e.data2);
+          Fluid().fluid_synth_noteon(s, ch, e.data1, e.data2);
         else
-          fluid_synth_noteoff(s, ch, e.data1);
+          Fluid().fluid_synth_noteoff(s, ch, e.data1);
       }
       break;
     case 0xA0:
-      if (notes) fluid_synth_key_pressure(s, ch, e.data1, e.data2);
+      if (notes) Fluid().fluid_synth_key_pressure(s, ch, e.data1, e.data2);
       break;
     case 0xB0:
-      fluid_synth_cc(s, ch, e.data1, e.data2);
+      Fluid().fluid_synth_cc(s, ch, e.data1, e.data2);
       break;
     case 0xC0:
-      fluid_synth_program_change(s, ch, e.data1);
+      Fluid().fluid_synth_program_change(s, ch, e.data1);
       break;
     case 0xD0:
-      fluid_synth_channel_pressure(s, ch, e.data1);
+      Fluid().fluid_synth_channel_pressure(s, ch, e.data1);
       break;
     case 0xE0:
-      fluid_synth_pitch_bend(s, ch, e.data1 | (e.data2 << 7));
+      Fluid().fluid_synth_pitch_bend(s, ch, e.data1 | (e.data2 << 7));
       break;
   }
 }
@@ -350,7 +415,7 @@ void ProduceMidi(Device *d, WaveOut::Stream *s, uint64_t from, uint64_t to, uint
     return;
   }
   fluid_synth_t *fs = sy.Get();
-  if (fs) fluid_synth_system_reset(fs);
+  if (fs) Fluid().fluid_synth_system_reset(fs);
   std::vector<int16_t> buf(1024 * 2);
   uint64_t frame = from * kRate / 1000;
   const uint64_t endFrame = to >= d->media->lengthMs ? song.lengthMicros * kRate / 1000000 : to * kRate / 1000;
@@ -364,7 +429,7 @@ void ProduceMidi(Device *d, WaveOut::Stream *s, uint64_t from, uint64_t to, uint
       }
       size_t n = size_t(std::min<uint64_t>(1024, target - frame));
       if (fs)
-        fluid_synth_write_s16(fs, int(n), buf.data(), 0, 2, buf.data(), 1, 2);
+        Fluid().fluid_synth_write_s16(fs, int(n), buf.data(), 0, 2, buf.data(), 1, 2);
       else
         std::fill(buf.begin(), buf.begin() + long(n * 2), 0);
       // Let other plays take the synth between blocks, as a new MIDI port user would.
@@ -405,7 +470,7 @@ void ProduceMidi(Device *d, WaveOut::Stream *s, uint64_t from, uint64_t to, uint
   if (d->stopWorker) return;
   // Another sequencer play took the synthesizer: this one ends here.
   if (!preempted && !renderTo(endFrame) && !preempted) return;
-  if (fs && !preempted) fluid_synth_all_notes_off(fs, -1);
+  if (fs && !preempted) Fluid().fluid_synth_all_notes_off(fs, -1);
   // Taken over: the rest of this song is not heard.
   if (preempted) s->DropQueued();
   s->EndOfData();

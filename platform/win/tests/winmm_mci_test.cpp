@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <fstream>
 
 #include "support/machine_fixture.h"
 #include "support/winmm_media.h"
@@ -542,6 +543,37 @@ TEST_F(MciAnswersTest, WaveAudioCountsInBytesAndSamples) {
   ASSERT_EQ(Open("C:\\s.mid", "sequencer", seq), 0u);
   EXPECT_EQ(setFormat(seq, MCI_FORMAT_BYTES), DWORD(MCIERR_BAD_TIME_FORMAT));
   EXPECT_EQ(setFormat(seq, MCI_FORMAT_MILLISECONDS), 0u);
+}
+
+}  // namespace
+
+namespace {
+
+bool SynthesizerLibraryLoaded() {
+  std::ifstream maps("/proc/self/maps");
+  std::string line;
+  while (std::getline(maps, line))
+    if (line.find("libfluidsynth") != std::string::npos) return true;
+  return false;
+}
+
+TEST_F(MciTest, TheSynthesizerLibraryLoadsAtTheFirstSequencerPlay) {
+  if (SynthesizerLibraryLoaded()) GTEST_SKIP() << "an earlier test of this process played a sequencer";
+  auto font = Put("font.sf2", "not really a SoundFont");
+  Put("a.wav", MakeWave(8000, 1, 200));
+  Put("s.mid", OneSecondSong());
+  setenv("W9X_SOUNDFONT", font.c_str(), 1);
+  MCIDEVICEID wave = 0, seq = 0;
+  ASSERT_EQ(Open("C:\\a.wav", nullptr, wave), 0u);
+  ASSERT_EQ(Send(wave, MCI_PLAY), 0u);
+  ASSERT_EQ(Open("C:\\s.mid", nullptr, seq), 0u);
+  w9x::testing::AdvanceAudioClock(300);
+  EXPECT_FALSE(SynthesizerLibraryLoaded());  // wave audio and opening a song need none of it
+  ASSERT_EQ(Send(seq, MCI_PLAY), 0u);
+  w9x::testing::AdvanceAudioClock(1100);
+  EXPECT_EQ(Status(seq, MCI_STATUS_POSITION), 1000u);
+  EXPECT_TRUE(SynthesizerLibraryLoaded());
+  unsetenv("W9X_SOUNDFONT");
 }
 
 }  // namespace

@@ -24,6 +24,8 @@ class TDriveComboBox : public TCustomComboBox {
   void SetDirList(TDirectoryListBox *d);
   // Lists the machine's drives again.
   void BuildList();
+  // Whether the drives' icons have been looked up (at the box's first showing).
+  bool HasDriveIcons() const { return iconsDone_; }
 
  protected:
   void Change() override;
@@ -33,6 +35,8 @@ class TDriveComboBox : public TCustomComboBox {
   TTextCase textCase_ = tcLowerCase;
   TDirectoryListBox *dirList_ = nullptr;
   int building_ = 0;
+  bool iconsDone_ = false;
+  void SetDriveIcons();
 };
 
 class TDirectoryListBox : public TCustomListBox {

@@ -6,7 +6,12 @@
 
 #include "vcl/Controls.h"
 
-class QListWidget;
+class QListView;
+class QIcon;
+class QModelIndex;
+namespace Vcl::detail {
+class ListBoxModel;
+}
 class QComboBox;
 class QLineEdit;
 
@@ -245,7 +250,14 @@ class TCustomListBox : public TWinControl {
   // The user moved the caret with the keyboard.
   void UserKeySelect(int index);
 
-  QListWidget *List() const { return list_; }
+  QListView *List() const { return list_; }
+  // The picture drawn before an entry (folder and file lists).
+  void SetItemIcon(int index, const QIcon &icon);
+  // An entry's indent level, for a subclass's own drawing (the folder list's tree); the
+  // view's model gives it as data of role kIndentRole.
+  static constexpr int kIndentRole = 0x0100 + 7;  // Qt::UserRole + 7
+  void SetItemIndent(int index, int level);
+  int ItemIndent(int index) const;
 
  protected:
   bool ClickOnMouseUp() const override { return false; }
@@ -255,7 +267,13 @@ class TCustomListBox : public TWinControl {
  private:
   friend class TListBoxStrings;
   void ApplySelectionMode();
-  QListWidget *list_;
+  QModelIndex Row(int i) const;
+  int CurrentRow() const;
+  void SetCurrentRow(int i, bool select);
+  bool IsRowSelected(int i) const;
+  void SelectRow(int i, bool s);
+  QListView *list_;
+  Vcl::detail::ListBoxModel *model_;  // owned by list_
   std::unique_ptr<TListBoxStrings> items_;
   bool multiSelect_ = false;
   bool extendedSelect_ = true;
