@@ -179,6 +179,26 @@ bool Resolve(LPCSTR path, HostPath &h, WinPath *parsed = nullptr) {
 
 void NotFound(const HostPath &h) { SetError(h.parentExists ? ERROR_FILE_NOT_FOUND : ERROR_PATH_NOT_FOUND); }
 
+// CON, PRN, AUX, NUL, COM1-9, LPT1-9, in any letter case.
+bool IsDeviceName(std::string_view n) {
+  std::string u;
+  for (char c : n) u += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  if (u == "CON" || u == "PRN" || u == "AUX" || u == "NUL") return true;
+  return u.size() == 4 && (u.compare(0, 3, "COM") == 0 || u.compare(0, 3, "LPT") == 0) && u[3] >= '1' && u[3] <= '9';
+}
+
+// Whether a folder is the process's current folder.
+bool IsCurrentFolder(const HostPath &h) {
+  char buf[MAX_PATH];
+  DWORD n = GetCurrentDirectoryA(sizeof buf, buf);
+  WinPath cwd;
+  HostPath c;
+  DWORD err = 0;
+  struct stat a {}, b {};
+  return n > 0 && n < sizeof buf && ParseWindowsPath(buf, cwd, err) && ResolveHost(cwd, c, err) && c.exists && ::stat(c.host.c_str(), &a) == 0 && ::stat(h.host.c_str(), &b) == 0 &&
+         a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
 struct FindState {
   std::vector<WIN32_FIND_DATAA> results;
   size_t next = 0;
@@ -349,7 +369,11 @@ HANDLE FindFirstFileA(LPCSTR lpFileName, LPWIN32_FIND_DATAA lpFindFileData) {
     }
     std::string_view raw(lpFileName);
     if (p.parts.empty() || (!raw.empty() && (raw.back() == '\\' || raw.back() == '/'))) {
-      SetError(p.parts.empty() ? ERROR_FILE_NOT_FOUND : ERROR_FILE_NOT_FOUND);
+      // A folder with a trailing separator names no file in it; a missing folder is a missing path.
+      HostPath folder;
+      std::error_code ec;
+      bool isFolder = p.parts.empty() || (ResolveHost(p, folder, err) && folder.exists && fs::is_directory(folder.host, ec));
+      SetError(isFolder ? ERROR_FILE_NOT_FOUND : ERROR_PATH_NOT_FOUND);
       return INVALID_HANDLE_VALUE;
     }
     std::string pattern = p.parts.back();
@@ -367,6 +391,19 @@ HANDLE FindFirstFileA(LPCSTR lpFileName, LPWIN32_FIND_DATAA lpFindFileData) {
       return INVALID_HANDLE_VALUE;
     }
     auto state = std::make_unique<FindState>();
+    if (IsDeviceName(pattern)) {  // a device is found in any folder, as Windows 98 lists it
+      WIN32_FIND_DATAA d{};
+      d.dwFileAttributes = FILE_ATTRIBUTE_DEVICE;
+      std::snprintf(d.cFileName, sizeof d.cFileName, "%s", pattern.c_str());
+      *lpFindFileData = d;
+      state->results.push_back(d);
+      state->next = 1;
+      std::lock_guard lock(g_findMutex);
+      FindState *raw_ = state.release();
+      g_finds.insert(raw_);
+      SetError(ERROR_SUCCESS);
+      return raw_;
+    }
     struct stat st {};
     if (!dirPath.parts.empty()) {  // "." and ".." as Windows lists them in a subfolder
       for (const char *dot : {".", ".."}) {
@@ -442,8 +479,7 @@ BOOL FindClose(HANDLE hFindFile) {
   }
   delete *it;
   g_finds.erase(it);
-  SetError(ERROR_SUCCESS);
-  return TRUE;
+  return TRUE;  // the last error stays as it was
 }
 
 DWORD GetFileAttributesA(LPCSTR lpFileName) {
@@ -498,6 +534,10 @@ BOOL SetFileAttributesA(LPCSTR lpFileName, DWORD dwFileAttributes) {
 }
 
 BOOL CopyFileA(LPCSTR lpExistingFileName, LPCSTR lpNewFileName, BOOL bFailIfExists) {
+  if (!lpExistingFileName || !lpNewFileName) {
+    SetError(ERROR_PATH_NOT_FOUND);
+    return FALSE;
+  }
   try {
     HostPath from, to;
     if (!Resolve(lpExistingFileName, from) || !Resolve(lpNewFileName, to)) return FALSE;
@@ -590,13 +630,20 @@ BOOL MoveFileExA(LPCSTR lpExistingFileName, LPCSTR lpNewFileName, DWORD dwFlags)
     }
     const bool sameFile = to.exists && from.host == to.host;
     if (sameFile && !toParsed.parts.empty()) to.host = to.host.parent_path() / toParsed.parts.back();  // a new letter case
+    // A file replaced under another letter case takes the name as passed.
+    fs::path replaced;
+    if (to.exists && !sameFile && !toParsed.parts.empty() && to.host.filename().string() != toParsed.parts.back() &&
+        Fold(to.host.filename().string()) == Fold(toParsed.parts.back())) {
+      replaced = to.host;
+      to.host = to.host.parent_path() / toParsed.parts.back();
+    }
     if (to.exists && !sameFile) {
       struct stat tst {};
       if (!(dwFlags & MOVEFILE_REPLACE_EXISTING)) {
         SetError(ERROR_ALREADY_EXISTS);
         return FALSE;
       }
-      if (::stat(to.host.c_str(), &tst) == 0 && (S_ISDIR(tst.st_mode) || !Writable(tst))) {
+      if (::stat((replaced.empty() ? to.host : replaced).c_str(), &tst) == 0 && (S_ISDIR(tst.st_mode) || !Writable(tst))) {
         SetError(ERROR_ACCESS_DENIED);
         return FALSE;
       }
@@ -631,6 +678,7 @@ BOOL MoveFileExA(LPCSTR lpExistingFileName, LPCSTR lpNewFileName, DWORD dwFlags)
         return FALSE;
       }
     }
+    if (!replaced.empty() && ::unlink(replaced.c_str()) == 0) StoreRename(replaced, std::nullopt);
     StoreRename(from.host, to.host);
     SetError(ERROR_SUCCESS);
     return TRUE;
@@ -682,6 +730,10 @@ BOOL RemoveDirectoryA(LPCSTR lpPathName) {
       return FALSE;
     }
     if (h.longParts.empty() || Bears(h)) {  // a drive's root, or a folder that holds one
+      SetError(ERROR_ACCESS_DENIED);
+      return FALSE;
+    }
+    if (IsCurrentFolder(h)) {  // it is in use: the process would be left in a folder that is gone
       SetError(ERROR_ACCESS_DENIED);
       return FALSE;
     }

@@ -115,10 +115,12 @@ bool ParseWindowsPath(std::string_view in, WinPath &out, DWORD &err, bool allowW
       for (size_t n = 1; n < c.size() && !p.parts.empty(); ++n) p.parts.pop_back();
       continue;
     }
-    // Windows drops trailing dots and blanks of a name.
-    while (!c.empty() && (c.back() == '.' || c.back() == ' ')) c.remove_suffix(1);
-    if (c.empty()) continue;
     const bool last = i + 1 == comps.size();
+    // Windows drops trailing dots and blanks of a name; a search pattern keeps its dot
+    // ("*." is the names without an extension).
+    const bool pattern = allowWildcards && last && c.find_first_of("*?") != std::string_view::npos;
+    while (!c.empty() && ((c.back() == '.' && !pattern) || c.back() == ' ')) c.remove_suffix(1);
+    if (c.empty()) continue;
     for (char ch : c)
       if (BadNameChar(ch, allowWildcards && last)) {
         err = ERROR_INVALID_NAME;
@@ -494,8 +496,12 @@ BOOL SetCurrentDirectoryA(LPCSTR lpPathName) {
 }
 
 DWORD GetFullPathNameA(LPCSTR lpFileName, DWORD nBufferLength, LPSTR lpBuffer, LPSTR *lpFilePart) {
-  if (!lpFileName || !*lpFileName) {
+  if (!lpFileName) {
     SetError(ERROR_INVALID_PARAMETER);
+    return 0;
+  }
+  if (!*lpFileName) {
+    SetError(ERROR_PATH_NOT_FOUND);
     return 0;
   }
   std::string full = w9x::FullWindowsPath(lpFileName);
@@ -528,7 +534,53 @@ bool ResolveExisting(LPCSTR path, WinPath &p, HostPath &h) {
 }
 }  // namespace
 
+// A name with neither drive nor root.
+bool RelativeName(std::string_view s) {
+  return !s.empty() && s[0] != '\\' && s[0] != '/' && !(s.size() >= 2 && s[1] == ':');
+}
+
+// The answer for a relative name, in the caller's relative form: each name converted by
+// convert (given the absolute path up to it), "." and ".." kept as written. Sets the error.
+DWORD RelativeAnswer(LPCSTR in, DWORD (*convert)(LPCSTR, LPSTR, DWORD), LPSTR out, DWORD cch) {
+  std::string s(in);
+  std::replace(s.begin(), s.end(), '/', '\\');
+  std::string base = FormatWindowsPath(CurrentDirectory());
+  std::string result;
+  size_t pos = 0;
+  while (pos <= s.size()) {
+    size_t sep = s.find('\\', pos);
+    if (sep == std::string::npos) sep = s.size();
+    std::string c = s.substr(pos, sep - pos);
+    pos = sep + 1;
+    if (c.empty()) continue;
+    std::string piece = c;
+    if (c == "..") {
+      size_t cut = base.find_last_of('\\');
+      if (cut != std::string::npos && cut > 2) base.erase(cut);
+      else base.erase(3);
+    } else if (c != ".") {
+      std::string abs = base + (base.back() == '\\' ? "" : "\\") + c;
+      char buf[MAX_PATH];
+      DWORD n = convert(abs.c_str(), buf, sizeof buf);
+      if (n == 0 || n >= sizeof buf) return 0;
+      base.assign(buf, n);
+      while (base.size() > 3 && base.back() == '\\') base.pop_back();
+      piece = base.substr(base.find_last_of('\\') + 1);
+    }
+    if (!result.empty()) result += '\\';
+    result += piece;
+  }
+  if (!s.empty() && s.back() == '\\' && !result.empty()) result += '\\';
+  SetError(ERROR_SUCCESS);
+  return PutPath(result, out, cch);
+}
+
 DWORD GetShortPathNameA(LPCSTR lpszLongPath, LPSTR lpszShortPath, DWORD cchBuffer) {
+  if (lpszLongPath && RelativeName(lpszLongPath)) {
+    char whole[MAX_PATH];
+    if (!GetShortPathNameA(w9x::FullWindowsPath(lpszLongPath).c_str(), whole, sizeof whole)) return 0;
+    return RelativeAnswer(lpszLongPath, GetShortPathNameA, lpszShortPath, cchBuffer);
+  }
   if (!lpszLongPath) {
     SetError(ERROR_INVALID_PARAMETER);
     return 0;
@@ -562,6 +614,11 @@ DWORD GetShortPathNameA(LPCSTR lpszLongPath, LPSTR lpszShortPath, DWORD cchBuffe
 }
 
 DWORD GetLongPathNameA(LPCSTR lpszShortPath, LPSTR lpszLongPath, DWORD cchBuffer) {
+  if (lpszShortPath && RelativeName(lpszShortPath)) {
+    char whole[MAX_PATH];
+    if (!GetLongPathNameA(w9x::FullWindowsPath(lpszShortPath).c_str(), whole, sizeof whole)) return 0;
+    return RelativeAnswer(lpszShortPath, GetLongPathNameA, lpszLongPath, cchBuffer);
+  }
   if (!lpszShortPath) {
     SetError(ERROR_INVALID_PARAMETER);
     return 0;

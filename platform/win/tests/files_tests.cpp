@@ -1,6 +1,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <functional>
 #include <thread>
 
 #include "support/machine_fixture.h"
@@ -279,6 +280,130 @@ TEST(LastError, IsPerThread) {
   t.join();
   EXPECT_EQ(other, 0u);
   EXPECT_EQ(GetLastError(), 42u);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(FilesTest, APatternEndingInADotFindsNamesWithoutExtension) {
+  Put("P/noext");
+  Put("P/ab");
+  Put("P/has.ext");
+  Put("P/two.dots.txt");
+  struct Case {
+    const char *pattern;
+    std::vector<std::string> names;
+  };
+  const Case cases[] = {
+      {"C:\\P\\*.", {"ab", "noext"}},
+      {"C:\\P\\??.", {"ab"}},
+      {"C:\\P\\*.*", {".", "..", "ab", "has.ext", "noext", "two.dots.txt"}},
+      {"C:\\P\\noext.", {"noext"}},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.pattern);
+    auto names = Find(c.pattern);
+    if (std::string(c.pattern).find("*.*") == std::string::npos)  // the folder's own "." and ".." aside
+      names.erase(std::remove_if(names.begin(), names.end(), [](const std::string &n) { return n == "." || n == ".."; }),
+                  names.end());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, c.names);
+  }
+}
+
+TEST_F(FilesTest, FindFirstFileAnswersAsWindows98) {
+  Put("DIR/a.txt");
+  struct Case {
+    const char *pattern;
+    std::vector<std::string> result;
+  };
+  const Case cases[] = {
+      {"C:\\DIR\\", {"<error 2>"}},             // a folder with a trailing separator
+      {"C:\\MISSING\\", {"<error 3>"}},         // a missing one
+      {"C:\\MISSING\\*.*", {"<error 3>"}},
+      {"C:\\DIR\\nothing*", {"<error 2>"}},
+      {"C:\\nul", {"nul"}},                     // devices are found in any folder
+      {"C:\\DIR\\LPT1", {"LPT1"}},
+      {"C:\\MISSING\\nul", {"<error 3>"}},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.pattern);
+    EXPECT_EQ(Find(c.pattern), c.result);
+  }
+  WIN32_FIND_DATAA d;
+  HANDLE h = FindFirstFileA("C:\\NUL", &d);
+  ASSERT_NE(h, INVALID_HANDLE_VALUE);
+  EXPECT_EQ(d.dwFileAttributes, DWORD(FILE_ATTRIBUTE_DEVICE));
+  EXPECT_EQ(d.nFileSizeLow, 0u);
+  // Closing a search leaves the last error alone.
+  SetLastError(1234);
+  EXPECT_TRUE(FindClose(h));
+  EXPECT_EQ(GetLastError(), 1234u);
+}
+
+TEST_F(FilesTest, TheCurrentFolderCannotBeRemoved) {
+  fs::create_directories(c_ / "WORK" / "INNER");
+  ASSERT_TRUE(SetCurrentDirectoryA("C:\\WORK\\INNER"));
+  for (const char *path : {"C:\\WORK\\INNER", ".", "c:\\work\\inner\\"}) {
+    SCOPED_TRACE(path);
+    EXPECT_FALSE(RemoveDirectoryA(path));
+    EXPECT_EQ(GetLastError(), DWORD(ERROR_ACCESS_DENIED));
+    EXPECT_TRUE(fs::is_directory(c_ / "WORK" / "INNER"));
+  }
+  char buf[MAX_PATH];
+  ASSERT_GT(GetCurrentDirectoryA(sizeof buf, buf), 0u);
+  EXPECT_STREQ(buf, "C:\\WORK\\INNER");
+  ASSERT_TRUE(SetCurrentDirectoryA("C:\\"));
+  EXPECT_TRUE(RemoveDirectoryA("C:\\WORK\\INNER"));
+}
+
+TEST_F(FilesTest, AReplacingMoveGivesTheNameAsPassed) {
+  struct Case {
+    const char *from, *to;
+    DWORD flags;
+    const char *existing;  // the file replaced, as it lies
+    const char *result;    // the name the moved file has
+  };
+  const Case cases[] = {
+      {"C:\\M\\new.txt", "C:\\M\\target.TXT", MOVEFILE_REPLACE_EXISTING, "TARGET.txt", "target.TXT"},
+      {"C:\\M\\new.txt", "C:\\M\\Target.txt", MOVEFILE_REPLACE_EXISTING | MOVEFILE_COPY_ALLOWED, "target.txt",
+       "Target.txt"},
+      {"C:\\M\\new.txt", "C:\\M\\same.txt", MOVEFILE_REPLACE_EXISTING, "same.txt", "same.txt"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.to);
+    fs::remove_all(c_ / "M");
+    Put("M/new.txt", "new");
+    Put(std::string("M/") + c.existing, "old");
+    ASSERT_TRUE(MoveFileExA(c.from, c.to, c.flags)) << GetLastError();
+    std::vector<std::string> names;
+    for (auto &e : fs::directory_iterator(c_ / "M")) names.push_back(e.path().filename().string());
+    EXPECT_EQ(names, std::vector<std::string>{c.result});
+    EXPECT_EQ(Slurp(c_ / "M" / c.result), "new");
+  }
+}
+
+TEST_F(FilesTest, LastErrorsOfEmptyAndNullNames) {
+  Put("x.txt");
+  char buf[MAX_PATH];
+  struct Case {
+    const char *what;
+    std::function<bool()> call;
+    DWORD error;
+  };
+  const Case cases[] = {
+      {"full path of an empty name", [&] { return GetFullPathNameA("", sizeof buf, buf, nullptr) != 0; },
+       ERROR_PATH_NOT_FOUND},
+      {"copy from null", [&] { return CopyFileA(nullptr, "C:\\y.txt", FALSE) != FALSE; }, ERROR_PATH_NOT_FOUND},
+      {"copy to null", [&] { return CopyFileA("C:\\x.txt", nullptr, FALSE) != FALSE; }, ERROR_PATH_NOT_FOUND},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    SetLastError(0);
+    EXPECT_FALSE(c.call());
+    EXPECT_EQ(GetLastError(), c.error);
+  }
 }
 
 }  // namespace

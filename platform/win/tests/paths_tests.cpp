@@ -246,3 +246,33 @@ TEST_F(PathsTest, WindowsFolderFromTheRegistry) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(PathsTest, RelativeNamesAnswerInTheirRelativeForm) {
+  ASSERT_TRUE(SetCurrentDirectoryA("C:\\Program Files"));
+  struct Case {
+    const char *name;
+    const char *shortForm, *longForm;
+  };
+  const Case cases[] = {
+      {"Kestrove\\Vendrasil\\Uninstall.exe", "KESTROVE\\VENDRA~1\\UNINST~1.EXE", "Kestrove\\Vendrasil\\Uninstall.exe"},
+      {"kestrove\\vendra~1\\uninst~1.exe", "KESTROVE\\VENDRA~1\\UNINST~1.EXE", "Kestrove\\Vendrasil\\Uninstall.exe"},
+      {".\\Kestrove", ".\\KESTROVE", ".\\Kestrove"},
+      {"..\\WINDOWS\\system.ini", "..\\WINDOWS\\SYSTEM.INI", "..\\WINDOWS\\system.ini"},
+      {"Kestrove\\", "KESTROVE\\", "Kestrove\\"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(Short(c.name), c.shortForm);
+    char buf[MAX_PATH];
+    DWORD n = GetLongPathNameA(c.name, buf, sizeof buf);
+    EXPECT_EQ(n ? std::string(buf, n) : "<error " + std::to_string(GetLastError()) + ">", c.longForm);
+  }
+  EXPECT_EQ(Short("Kestrove\\Nothing.exe"), "<error 2>");
+  EXPECT_EQ(Short("Nowhere\\Nothing.exe"), "<error 3>");
+  // Full names keep their full form.
+  EXPECT_EQ(Short("C:\\Program Files\\Kestrove"), "C:\\PROGRA~1\\KESTROVE");
+}
+
+}  // namespace
