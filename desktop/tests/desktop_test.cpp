@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <iostream>
 
 #include "support/process.h"
 #include "support/xserver.h"
@@ -25,7 +24,6 @@ constexpr const char *kSplashTitle = "V.4.0";
 // Starting under the sanitizers takes longer; every wait ends as soon as its condition holds.
 constexpr auto kStart = 60s;
 constexpr auto kReact = 10s;
-constexpr auto kEnd = 5s;
 
 // Places on the main window's client area (its designed layout).
 struct Spot {
@@ -157,21 +155,10 @@ class DesktopTest : public ::testing::Test {
       x_->MoveTo(g.x + 4, g.y + g.height - 4);
     }
 
-    // The end: Exit, else the main window's close box.
+    // The end: Exit ends the program cleanly.
+    ASSERT_TRUE(desktoptest::PollUntil([&] { return x_->Focused() == *main; }, kReact)) << "main window not active again";
     ClickOn(*main, kExitButton);
-    auto status = app->Wait(kEnd);
-    if (!status) {
-      x_->RequestClose(*main);
-      status = app->Wait(kEnd);
-    }
-    if (!status) {
-      // While neither Exit nor the main window's close box ends the program, it is ended
-      // as the class library ends any program: by closing its main form (the hidden splash).
-      std::cerr << "note: neither Exit nor the close box ended the program; closing its main form\n";
-      RecordProperty("ended", "by closing the main form");
-      if (auto splash = x_->FindWindow(kSplashTitle, false)) x_->RequestClose(*splash);
-      status = app->Wait(kReact);
-    }
+    auto status = app->Wait(kReact);
     ASSERT_TRUE(status) << "the program did not end:\n" << app->Output();
     EXPECT_EQ(*status, 0) << app->Output();
   }
