@@ -118,22 +118,27 @@ void BM_SetlogoFromBmp24_320x400(benchmark::State &state) {
 }
 BENCHMARK(BM_SetlogoFromBmp24_320x400)->Unit(benchmark::kMillisecond);
 
-// From the creation of the windows to the splash shown with its start-up sequence done,
-// nine lists of 1,000 entries each in Listfiles.ini.
-void BM_StartUpToShownSplash(benchmark::State &state) {
-  Session session;
+// A Listfiles.ini of nine lists of the given number of entries each.
+std::string NineLists(int entries) {
   const char *sections[] = {"Startup", "Wait", "Shutdown", "wallpaper", "screensaver",
                             "IE5Skins", "Startsound", "exitsound", "Themes"};
   std::string lists;
   for (const char *section : sections) {
     lists += std::string("[") + section + "]\r\n";
-    for (int i = 0; i < 1000; ++i) {
+    for (int i = 0; i < entries; ++i) {
       char line[96];
-      std::snprintf(line, sizeof line, "C:\\ITEMS\\%s\\ITEM%04d.BMP=x\r\n", section, i);
+      std::snprintf(line, sizeof line, "C:\\ITEMS\\%s\\ITEM%06d.BMP=x\r\n", section, i);
       lists += line;
     }
   }
-  session.Machine().WriteFile(std::string(w9x::setup::kInstallDir) + "\\Listfiles.ini", lists);
+  return lists;
+}
+
+// From the creation of the windows to the splash shown with its start-up sequence done,
+// nine lists of 1,000 entries each in Listfiles.ini.
+void BM_StartUpToShownSplash(benchmark::State &state) {
+  Session session;
+  session.Machine().WriteFile(std::string(w9x::setup::kInstallDir) + "\\Listfiles.ini", NineLists(1000));
   int loaded = 0;
   for (auto _ : state) {
     CreateTessivarForms();
@@ -165,17 +170,7 @@ double StatusMiB(const char *field) {
 // Start-up with nine lists of 100,000 entries each (a Listfiles.ini of some 30 MB).
 void BM_StartUpNineListsOf100000(benchmark::State &state) {
   Session session;
-  const char *sections[] = {"Startup", "Wait", "Shutdown", "wallpaper", "screensaver",
-                            "IE5Skins", "Startsound", "exitsound", "Themes"};
-  std::string lists;
-  for (const char *section : sections) {
-    lists += std::string("[") + section + "]\r\n";
-    for (int i = 0; i < 100000; ++i) {
-      char line[96];
-      std::snprintf(line, sizeof line, "C:\\ITEMS\\%s\\ITEM%06d.BMP=x\r\n", section, i);
-      lists += line;
-    }
-  }
+  std::string lists = NineLists(100000);
   session.Machine().WriteFile(std::string(w9x::setup::kInstallDir) + "\\Listfiles.ini", lists);
   state.counters["file_MiB"] = double(lists.size()) / (1024 * 1024);
   lists = std::string();

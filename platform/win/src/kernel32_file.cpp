@@ -355,6 +355,19 @@ std::FILE *OpenFile(std::string_view winPath, const char *mode) {
 
 }  // namespace w9x
 
+namespace {
+// Hands out a search with results: the first goes to the caller, the handle gives the rest.
+HANDLE StartSearch(std::unique_ptr<FindState> state, LPWIN32_FIND_DATAA first) {
+  *first = state->results[0];
+  state->next = 1;
+  std::lock_guard lock(g_findMutex);
+  FindState *raw = state.release();
+  g_finds.insert(raw);
+  SetError(ERROR_SUCCESS);
+  return raw;
+}
+}  // namespace
+
 HANDLE FindFirstFileA(LPCSTR lpFileName, LPWIN32_FIND_DATAA lpFindFileData) {
   if (!lpFileName || !lpFindFileData) {
     SetError(ERROR_INVALID_PARAMETER);
@@ -395,14 +408,8 @@ HANDLE FindFirstFileA(LPCSTR lpFileName, LPWIN32_FIND_DATAA lpFindFileData) {
       WIN32_FIND_DATAA d{};
       d.dwFileAttributes = FILE_ATTRIBUTE_DEVICE;
       std::snprintf(d.cFileName, sizeof d.cFileName, "%s", pattern.c_str());
-      *lpFindFileData = d;
       state->results.push_back(d);
-      state->next = 1;
-      std::lock_guard lock(g_findMutex);
-      FindState *raw_ = state.release();
-      g_finds.insert(raw_);
-      SetError(ERROR_SUCCESS);
-      return raw_;
+      return StartSearch(std::move(state), lpFindFileData);
     }
     struct stat st {};
     if (!dirPath.parts.empty()) {  // "." and ".." as Windows lists them in a subfolder
@@ -440,13 +447,7 @@ HANDLE FindFirstFileA(LPCSTR lpFileName, LPWIN32_FIND_DATAA lpFindFileData) {
       SetError(ERROR_FILE_NOT_FOUND);
       return INVALID_HANDLE_VALUE;
     }
-    *lpFindFileData = state->results[0];
-    state->next = 1;
-    std::lock_guard lock(g_findMutex);
-    FindState *raw_ = state.release();
-    g_finds.insert(raw_);
-    SetError(ERROR_SUCCESS);
-    return raw_;
+    return StartSearch(std::move(state), lpFindFileData);
   } catch (const std::exception &e) {
     SetError(CodeOf(e, ERROR_PATH_NOT_FOUND));
     return INVALID_HANDLE_VALUE;
