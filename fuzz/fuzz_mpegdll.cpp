@@ -182,7 +182,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   }
   Close();
   SetOutputDevice(0, "");
-  if (ended) CheckWave(scratch.output);
+  CheckWave(scratch.output);
   std::error_code ec;
   std::filesystem::remove(scratch.output, ec);
   return 0;
