@@ -226,7 +226,9 @@ TEST(BmpTable, ATableLongerThan256EntriesGivesItsFirst256) {
     Dib d = vcl::detail::ReadBmp(b.data(), b.size());
     EXPECT_EQ(d.ColorAt(0, 0), c.left);
     EXPECT_EQ(d.ColorAt(1, 0), c.right);
-    if (c.bits == 8) EXPECT_EQ(d.palette.size(), 256u);
+    if (c.bits == 8) {
+      EXPECT_EQ(d.palette.size(), 256u);
+    }
     TBitmap bmp;
     EXPECT_NO_THROW(bmp.LoadFromBytes(b.data(), b.size()));
   }
