@@ -13,6 +13,7 @@
 #include "frontend/PLR.h"
 #include "frontend/Unit1.h"
 #include "vcl/Forms.h"
+#include "window_bench_main.h"
 #include "vcl/Testing.h"
 #include "w9x/testmachine.h"
 #include "w9x/setup.h"
@@ -195,11 +196,4 @@ BENCHMARK(BM_StartUpNineListsOf100000)->Unit(benchmark::kMillisecond)->Iteration
 
 }  // namespace
 
-int main(int argc, char **argv) {
-  setenv("QT_QPA_PLATFORM", "offscreen", 1);
-  Vcl::EnsureQt();
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char **argv) { return RunWindowBenchmarks(argc, argv); }

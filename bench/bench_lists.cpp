@@ -16,6 +16,7 @@
 #include "frontend/PLR.h"
 #include "frontend/Unit1.h"
 #include "vcl/Forms.h"
+#include "window_bench_main.h"
 #include "vcl/Testing.h"
 #include "w9x/setup.h"
 #include "w9x/testmachine.h"
@@ -186,12 +187,4 @@ BENCHMARK(BM_SaveAllNineListsOf10000Tested)->Unit(benchmark::kMillisecond)->MinT
 
 }  // namespace
 
-int main(int argc, char **argv) {
-  setenv("QT_QPA_PLATFORM", "offscreen", 1);
-  setenv("W9X_AUDIO", "silent", 1);
-  Vcl::EnsureQt();
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char **argv) { return RunWindowBenchmarks(argc, argv); }

@@ -20,6 +20,7 @@
 #include "jpeg_source.h"
 #include "frontend/Unit1.h"
 #include "vcl/Forms.h"
+#include "window_bench_main.h"
 #include "vcl/Graphics.h"
 #include "vcl/Testing.h"
 #include "w9x/testmachine.h"
@@ -191,11 +192,4 @@ BENCHMARK(BM_LogoGradient_ImageMagick)->Unit(benchmark::kMillisecond)->UseRealTi
 
 }  // namespace
 
-int main(int argc, char **argv) {
-  setenv("QT_QPA_PLATFORM", "offscreen", 1);
-  Vcl::EnsureQt();
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char **argv) { return RunWindowBenchmarks(argc, argv); }

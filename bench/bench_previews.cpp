@@ -21,6 +21,7 @@
 #include "frontend/Unit5.h"
 #include "frontend/Unit6.h"
 #include "vcl/Forms.h"
+#include "window_bench_main.h"
 #include "vcl/Testing.h"
 #include "w9x/testmachine.h"
 #include "win/windows.h"
@@ -131,11 +132,4 @@ BENCHMARK(BM_AnimationStep8Bit)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-int main(int argc, char **argv) {
-  setenv("QT_QPA_PLATFORM", "offscreen", 1);
-  Vcl::EnsureQt();
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char **argv) { return RunWindowBenchmarks(argc, argv); }

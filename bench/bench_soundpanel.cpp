@@ -15,6 +15,7 @@
 #include "frontend/PLR.h"
 #include "frontend/Unit1.h"
 #include "vcl/Forms.h"
+#include "window_bench_main.h"
 #include "vcl/Testing.h"
 #include "w9x/setup.h"
 #include "w9x/testmachine.h"
@@ -134,13 +135,4 @@ BENCHMARK(BM_MessageLoopWithAnEmptyIdleHandler)->Iterations(5)->Unit(benchmark::
 
 }  // namespace
 
-int main(int argc, char **argv) {
-  setenv("QT_QPA_PLATFORM", "offscreen", 1);
-  // No sound card needed: the silent sink consumes the sound in real time.
-  setenv("W9X_AUDIO", "silent", 1);
-  Vcl::EnsureQt();
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char **argv) { return RunWindowBenchmarks(argc, argv); }
