@@ -8,8 +8,7 @@
 #include <string>
 #include <vector>
 
-#include <jpeglib.h>
-
+#include "jpeg_source.h"
 #include "frontend/PLR.h"
 #include "frontend/Unit1.h"
 #include "vcl/Forms.h"
@@ -22,36 +21,11 @@
 namespace {
 
 std::vector<uint8_t> MakeJpeg(int width, int height) {
-  jpeg_compress_struct cinfo;
-  jpeg_error_mgr jerr;
-  cinfo.err = jpeg_std_error(&jerr);
-  jpeg_create_compress(&cinfo);
-  unsigned char *out = nullptr;
-  unsigned long size = 0;
-  jpeg_mem_dest(&cinfo, &out, &size);
-  cinfo.image_width = static_cast<JDIMENSION>(width);
-  cinfo.image_height = static_cast<JDIMENSION>(height);
-  cinfo.input_components = 3;
-  cinfo.in_color_space = JCS_RGB;
-  jpeg_set_defaults(&cinfo);
-  jpeg_set_quality(&cinfo, 90, TRUE);
-  jpeg_start_compress(&cinfo, TRUE);
-  std::vector<uint8_t> row(static_cast<size_t>(width) * 3);
-  while (cinfo.next_scanline < cinfo.image_height) {
-    int y = static_cast<int>(cinfo.next_scanline);
-    for (int x = 0; x < width; ++x) {
-      row[x * 3] = static_cast<uint8_t>(x * 255 / width);
-      row[x * 3 + 1] = static_cast<uint8_t>(y * 255 / height);
-      row[x * 3 + 2] = static_cast<uint8_t>((x / 7 + y / 5) & 0xFF);
-    }
-    JSAMPROW rows[1] = {row.data()};
-    jpeg_write_scanlines(&cinfo, rows, 1);
-  }
-  jpeg_finish_compress(&cinfo);
-  jpeg_destroy_compress(&cinfo);
-  std::vector<uint8_t> bytes(out, out + size);
-  free(out);
-  return bytes;
+  return benchjpeg::Encode(width, height, [&](int x, int y, uint8_t *rgb) {
+    rgb[0] = static_cast<uint8_t>(x * 255 / width);
+    rgb[1] = static_cast<uint8_t>(y * 255 / height);
+    rgb[2] = static_cast<uint8_t>((x / 7 + y / 5) & 0xFF);
+  });
 }
 
 std::vector<uint8_t> MakeBmp24(int width, int height) {
