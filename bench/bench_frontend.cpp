@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "w9x/machine.h"
 #include "jpeg_source.h"
 #include "frontend/PLR.h"
 #include "frontend/Unit1.h"

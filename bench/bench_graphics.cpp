@@ -2,6 +2,7 @@
 // as BMP, and the stretch and quantizing steps a boot logo goes through.
 #include <benchmark/benchmark.h>
 
+#include "w9x/display.h"
 #include "vcl/Graphics.h"
 #include "vcl/Jpeg.h"
 #include "win/wingdi.h"

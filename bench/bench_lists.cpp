@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "w9x/machine.h"
 #include "frontend/PLR.h"
 #include "frontend/Unit1.h"
 #include "vcl/Forms.h"

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <fstream>
 
+#include "w9x/testing.h"
 #include "media/Stuff.h"
 #include "vcl/Forms.h"
 #include "w9x/testmachine.h"

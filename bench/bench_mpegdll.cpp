@@ -16,6 +16,8 @@
 #include <iostream>
 #include <thread>
 
+#include "w9x/machine.h"
+#include "w9x/sound.h"
 #include "win/windows.h"
 
 extern char **environ;

@@ -15,6 +15,8 @@
 
 #include <jpeglib.h>
 
+#include "w9x/display.h"
+#include "w9x/machine.h"
 #include "frontend/PLR.h"
 #include "jpeg_source.h"
 #include "frontend/Unit1.h"

@@ -4,6 +4,9 @@
 
 #include <filesystem>
 
+#include "w9x/machine.h"
+#include "w9x/process.h"
+#include "w9x/windows.h"
 #include "w9x/testmachine.h"
 #include "win/windows.h"
 

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "w9x/machine.h"
 #include "win/windows.h"
 
 namespace fs = std::filesystem;

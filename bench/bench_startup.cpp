@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "w9x/machine.h"
 #include "w9x/testmachine.h"
 
 extern char **environ;

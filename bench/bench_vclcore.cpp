@@ -8,10 +8,10 @@
 #include <filesystem>
 #include <fstream>
 
+#include "w9x/machine.h"
 #include "vcl/Classes.h"
 #include "vcl/IniFiles.h"
 #include "vcl/SysUtils.h"
-#include "win/machine.h"
 
 namespace {
 

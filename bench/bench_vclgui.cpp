@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <memory>
 
+#include "w9x/machine.h"
 #include "vcl/ExtCtrls.h"
 #include "vcl/Forms.h"
 #include "vcl/StdCtrls.h"

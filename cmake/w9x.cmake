@@ -1,11 +1,12 @@
 # One static library per folder: every .cpp under src/, headers under include/.
+# LIBS are seen by every user of the library; PRIVATE_LIBS only by its own sources.
 function(w9x_library name)
-  cmake_parse_arguments(ARG "" "" "LIBS;DEFS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "LIBS;PRIVATE_LIBS;DEFS" ${ARGN})
   file(GLOB_RECURSE _src CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/src/*.cpp)
   if(_src)
     add_library(${name} STATIC ${_src})
     target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/include)
-    target_link_libraries(${name} PUBLIC ${ARG_LIBS})
+    target_link_libraries(${name} PUBLIC ${ARG_LIBS} PRIVATE ${ARG_PRIVATE_LIBS})
     target_compile_definitions(${name} PUBLIC ${ARG_DEFS})
   else()
     add_library(${name} INTERFACE)

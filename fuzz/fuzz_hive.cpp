@@ -12,7 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "win/machine.h"
+#include "w9x/machine.h"
+#include "w9x/registry.h"
 #include "win/windows.h"
 #include "win/winreg.h"
 

@@ -3,7 +3,8 @@
 #include <cstdlib>
 #include <vector>
 
-#include "win/machine.h"
+#include "w9x/machine.h"
+#include "w9x/sound.h"
 #include "win/mmsystem.h"
 
 namespace {

@@ -17,7 +17,8 @@
 #include <thread>
 #include <vector>
 
-#include "win/machine.h"
+#include "w9x/machine.h"
+#include "w9x/testing.h"
 #include "win/mmsystem.h"
 
 extern "C" {

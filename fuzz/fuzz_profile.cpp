@@ -15,7 +15,8 @@
 #include <utility>
 #include <vector>
 
-#include "win/machine.h"
+#include "w9x/ini.h"
+#include "w9x/machine.h"
 #include "win/profile.h"
 #include "win/windows.h"
 

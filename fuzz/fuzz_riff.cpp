@@ -8,7 +8,9 @@
 #include <fstream>
 #include <vector>
 
-#include "win/machine.h"
+#include "w9x/machine.h"
+#include "w9x/sound.h"
+#include "w9x/testing.h"
 #include "win/mmsystem.h"
 
 namespace {

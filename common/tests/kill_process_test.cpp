@@ -8,6 +8,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "w9x/machine.h"
+#include "w9x/process.h"
 #include "common/KillProcessByExe.h"
 #include "common/Layout.h"
 #include "w9x/testmachine.h"

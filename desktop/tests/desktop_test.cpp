@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "w9x/registry.h"
 #include "support/process.h"
 #include "support/xserver.h"
 #include "w9x/testmachine.h"

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 
+#include "w9x/windows.h"
 #include "support/process.h"
 #include "support/xserver.h"
 #include "w9x/testmachine.h"

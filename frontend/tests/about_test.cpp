@@ -2,6 +2,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "w9x/testing.h"
 #include "frontend/PLR.h"
 #include "frontend/Unit1.h"
 #include "frontend/Unit4.h"

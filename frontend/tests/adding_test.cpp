@@ -8,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include "w9x/testing.h"
 #include "frontend/PLR.h"
 #include "support/Drop.h"
 #include "support/ListsFixture.h"

@@ -8,6 +8,7 @@
 #include <QPixmap>
 #include <QWidget>
 
+#include "w9x/display.h"
 #include "frontend/Unit5.h"
 #include "support/Pictures.h"
 #include "support/TessivarFixture.h"

@@ -1,6 +1,7 @@
 // Activation and schedule choices as config.ini stores them.
 #include <string>
 
+#include "w9x/testing.h"
 #include "frontend/PLR.h"
 #include "frontend/Unit1.h"
 #include "support/TessivarFixture.h"

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "w9x/testing.h"
 #include "fake_state.h"
 #include "frontend/PLR.h"
 #include "frontend/Unit1.h"

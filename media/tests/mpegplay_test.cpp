@@ -6,6 +6,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "w9x/testing.h"
 #include "fake_state.h"
 #include "media/MPEGPlay.h"
 #include "vcl/Forms.h"

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <fstream>
 
+#include "w9x/testing.h"
 #include "media/Stuff.h"
 #include "vcl/Forms.h"
 #include "vcl/Registry.h"

@@ -30,6 +30,7 @@
 
 #include <xcb/xcb.h>
 
+#include "w9x/windows.h"
 #include "win/profile.h"
 #include "win/winuser.h"
 

@@ -4,6 +4,9 @@
 #include <string>
 #include <vector>
 
+#include "w9x/machine.h"
+#include "w9x/process.h"
+#include "w9x/registry.h"
 #include "w9x/setup.h"
 #include "win/windows.h"
 

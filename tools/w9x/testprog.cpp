@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "w9x/windows.h"
 #include "win/windows.h"
 
 namespace {

@@ -6,6 +6,8 @@
 #include <fstream>
 #include <iterator>
 
+#include "w9x/process.h"
+#include "w9x/testing.h"
 #include "common/Layout.h"
 #include "uninstall/Unit5.h"
 #include "vcl/Forms.h"

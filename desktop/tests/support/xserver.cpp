@@ -1,6 +1,7 @@
 // Qt before Xlib, whose macros clash with Qt's names.
 #include <QImage>
 
+#include "w9x/process.h"
 #include "support/xserver.h"
 
 #include <X11/Xatom.h>

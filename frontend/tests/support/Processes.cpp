@@ -1,3 +1,4 @@
+#include "w9x/process.h"
 #include "support/Processes.h"
 
 #include <strings.h>

@@ -3,8 +3,10 @@
 // file (device 2). Positions and lengths count 10 microseconds (position div 100 = ms).
 // Every entry point catches everything: the caller never sees a crash or an exception,
 // only the code that LastError returns.
+#include "w9x/files.h"
+#include "w9x/sound.h"
 #include "win/fileapi.h"
-#include "win/machine.h"
+#include "w9x/machine.h"
 #include "win/mmsystem.h"
 
 #include <mpg123.h>

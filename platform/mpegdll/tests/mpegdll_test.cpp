@@ -10,6 +10,9 @@
 #include <fstream>
 #include <thread>
 
+#include "w9x/machine.h"
+#include "w9x/sound.h"
+#include "w9x/testing.h"
 #include "win/windows.h"
 
 namespace {

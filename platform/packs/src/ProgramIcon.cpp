@@ -1,3 +1,4 @@
+#include "w9x/files.h"
 #include "packs/ProgramIcon.h"
 
 #include <algorithm>

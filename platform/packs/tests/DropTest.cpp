@@ -6,6 +6,7 @@
 #include <QUrl>
 #include <fstream>
 
+#include "w9x/files.h"
 #include "packs/DropFiles.h"
 #include "support/PacksFixture.h"
 #include "vcl/StdCtrls.h"

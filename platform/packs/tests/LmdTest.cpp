@@ -1,5 +1,6 @@
 #include <fstream>
 
+#include "w9x/testing.h"
 #include "assets/assets.h"
 #include "packs/JOV.h"
 #include "packs/LMD.h"

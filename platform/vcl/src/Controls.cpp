@@ -1,3 +1,4 @@
+#include "w9x/windows.h"
 #include "vcl/Controls.h"
 
 #include <QApplication>

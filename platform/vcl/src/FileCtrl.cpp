@@ -1,3 +1,5 @@
+#include "w9x/files.h"
+#include "w9x/machine.h"
 #include "vcl/FileCtrl.h"
 
 #include <QPainter>
@@ -16,7 +18,6 @@
 
 #include "Controls_p.h"
 #include "win/fileapi.h"
-#include "win/machine.h"
 
 using namespace Vcl::detail;
 

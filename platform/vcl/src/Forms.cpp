@@ -1,3 +1,6 @@
+#include "w9x/display.h"
+#include "w9x/registry.h"
+#include "w9x/windows.h"
 #include "vcl/Forms.h"
 
 #include <QAbstractEventDispatcher>

@@ -1,4 +1,5 @@
 // TGraphic, TBitmap and TPicture.
+#include "w9x/display.h"
 #include "vcl/Graphics.h"
 
 #include <QImage>

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "w9x/display.h"
 #include "vcl/Graphics.h"
 
 namespace {

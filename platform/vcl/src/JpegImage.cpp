@@ -1,6 +1,7 @@
 // TJPEGImage: JPEG data with a decoded bitmap beside it.
 #include <QImage>
 
+#include "w9x/display.h"
 #include "vcl/Jpeg.h"
 #include "vcl/detail/JpegCodec.h"
 

@@ -7,6 +7,7 @@
 #include <ctime>
 #include <vector>
 
+#include "w9x/files.h"
 #include "vcl/SysUtils.h"
 #include "win/fileapi.h"
 

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "w9x/machine.h"
 #include "vcl/Classes.h"
 
 namespace {

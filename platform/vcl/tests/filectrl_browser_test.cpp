@@ -7,6 +7,7 @@
 #include <QWidget>
 #include <fstream>
 
+#include "w9x/machine.h"
 #include "support/forms_fixture.h"
 #include "vcl/FileCtrl.h"
 #include "win/fileapi.h"

@@ -5,6 +5,7 @@
 #include <QImage>
 #include <QPainter>
 
+#include "w9x/display.h"
 #include "support/graphics_support.h"
 #include "vcl/detail/Dib.h"
 

@@ -1,6 +1,9 @@
 // TMediaPlayer over the machine's MCI devices, played by the audio test clock.
 #include <gtest/gtest.h>
 
+#include "w9x/machine.h"
+#include "w9x/sound.h"
+#include "w9x/testing.h"
 #include "../../win/tests/support/winmm_media.h"
 #include "support/vclcore_machine.h"
 #include "vcl/MPlayer.h"

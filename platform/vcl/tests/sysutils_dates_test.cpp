@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "w9x/testing.h"
 #include "vcl/SysUtils.h"
 #include "win/sysinfo.h"
 

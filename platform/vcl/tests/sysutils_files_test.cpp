@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <set>
 
+#include "w9x/files.h"
 #include "support/vclcore_machine.h"
 #include "vcl/Classes.h"
 #include "vcl/SysUtils.h"

@@ -2,6 +2,7 @@
 
 #include <climits>
 
+#include "w9x/testing.h"
 #include "vcl/SysUtils.h"
 #include "win/sysinfo.h"
 

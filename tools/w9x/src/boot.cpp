@@ -2,6 +2,9 @@
 #include <fstream>
 #include <sstream>
 
+#include "w9x/files.h"
+#include "w9x/machine.h"
+#include "w9x/registry.h"
 #include "w9x/setup.h"
 #include "win/windows.h"
 

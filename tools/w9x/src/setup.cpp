@@ -1,4 +1,8 @@
 // Making a machine and installing the system into it.
+#include "w9x/files.h"
+#include "w9x/ini.h"
+#include "w9x/machine.h"
+#include "w9x/registry.h"
 #include "w9x/setup.h"
 
 #include <sys/stat.h>

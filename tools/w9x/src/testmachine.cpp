@@ -1,3 +1,6 @@
+#include "w9x/files.h"
+#include "w9x/machine.h"
+#include "w9x/process.h"
 #include "w9x/testmachine.h"
 
 #include <signal.h>

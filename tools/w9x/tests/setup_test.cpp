@@ -4,6 +4,10 @@
 #include <fstream>
 #include <sstream>
 
+#include "w9x/files.h"
+#include "w9x/ini.h"
+#include "w9x/machine.h"
+#include "w9x/registry.h"
 #include "w9x/setup.h"
 #include "w9x/testmachine.h"
 #include "win/windows.h"

@@ -10,9 +10,9 @@
 #include <filesystem>
 #include <memory>
 
+#include "w9x/machine.h"
 #include "vcl/Forms.h"
 #include "vcl/Testing.h"
-#include "win/machine.h"
 
 namespace packs::testing {
 

@@ -9,9 +9,9 @@
 #include <random>
 #include <string>
 
+#include "w9x/machine.h"
 #include "vcl/Forms.h"
 #include "vcl/Testing.h"
-#include "win/machine.h"
 
 class FormsTest : public ::testing::Test {
  protected:

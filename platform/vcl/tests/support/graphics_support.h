@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
+#include "w9x/machine.h"
 #include "vcl/Classes.h"
 #include "vcl/Graphics.h"
-#include "win/machine.h"
 
 namespace vclgfx::test {
 

@@ -9,7 +9,7 @@
 #include <iterator>
 #include <string>
 
-#include "win/machine.h"
+#include "w9x/machine.h"
 
 namespace vclcore::test {
 

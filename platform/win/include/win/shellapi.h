@@ -16,9 +16,3 @@
 // lpParameters. Result > 32 on success.
 HINSTANCE ShellExecuteA(HWND hwnd, LPCSTR lpOperation, LPCSTR lpFile, LPCSTR lpParameters,
                         LPCSTR lpDirectory, INT nShowCmd);
-
-namespace w9x::testing {
-// The host program used in place of xdg-open (tests record what would be opened).
-// Empty restores the default lookup of xdg-open on PATH.
-void SetDesktopOpener(const char *hostProgram);
-}  // namespace w9x::testing

@@ -22,16 +22,3 @@ void GetLocalTime(LPSYSTEMTIME lpSystemTime);
 void GetSystemTime(LPSYSTEMTIME lpSystemTime);
 // With a test clock set, Sleep advances it instead of waiting.
 void Sleep(DWORD dwMilliseconds);
-
-namespace w9x::testing {
-
-// Fixes the tick count at ticks; it then moves only by AdvanceTickCount and Sleep.
-void SetTickCount(DWORD ticks);
-void AdvanceTickCount(DWORD milliseconds);
-// Fixes the local date and time (wDayOfWeek is computed); it moves on with
-// AdvanceTickCount and Sleep.
-void SetLocalTime(const SYSTEMTIME &localTime);
-// Back to the real clocks.
-void UseRealClock();
-
-}  // namespace w9x::testing

@@ -12,6 +12,7 @@
 #include <fstream>
 #include <string>
 
+#include "w9x/machine.h"
 #include "win/windows.h"
 
 namespace w9x::test {

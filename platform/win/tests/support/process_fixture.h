@@ -18,6 +18,10 @@
 #include <string>
 #include <thread>
 
+#include "w9x/machine.h"
+#include "w9x/process.h"
+#include "w9x/registry.h"
+#include "w9x/testing.h"
 #include "win/shellapi.h"
 #include "win/windows.h"
 

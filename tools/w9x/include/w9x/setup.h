@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "win/machine.h"
+#include "w9x/machine.h"
 
 namespace w9x::setup {
 

@@ -1,0 +1,681 @@
+// Profile (INI) files. The parsed file is kept in memory keyed by the file's
+// identity (device, inode, size, mtime), so reads cost one stat. Every change
+// reaches the file at once: a change that only adds lines at the end of the file
+// is one append write(); any other change replaces the file through a temporary
+// file and rename. Neither can leave a half-written file behind.
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <memory>
+#include <mutex>
+#include <unordered_map>
+
+#include "w9x/files.h"
+#include "machine/internal.h"
+#include "win/fileapi.h"
+#include "w9x/machine.h"
+#include "win/profile.h"
+
+namespace fs = std::filesystem;
+using namespace w9x::detail;
+
+namespace {
+
+struct BodyLine {
+  std::string text;  // as in the file, without the line end
+  std::string key;   // trimmed key name; empty when the line is no key
+};
+
+struct Section {
+  std::string name;                // trimmed; empty for the lines before the first header
+  std::string header;              // the header line as in the file
+  bool hasHeader = false;
+  std::vector<BodyLine> lines;
+  std::unordered_map<std::string, size_t> keys;  // folded key -> first line holding it
+  bool duplicates = false;  // some key is on more than one line
+
+  void Reindex() {
+    keys.clear();
+    keys.reserve(lines.size());
+    duplicates = false;
+    for (size_t i = 0; i < lines.size(); ++i)
+      if (!lines[i].key.empty() && !keys.emplace(Fold(lines[i].key), i).second) duplicates = true;
+  }
+  // Where a new key goes: after the last non-blank line.
+  size_t InsertPos() const {
+    size_t n = lines.size();
+    while (n > 0 && Trim(lines[n - 1].text).empty()) --n;
+    return n;
+  }
+};
+
+struct Doc {
+  std::vector<Section> sections;  // [0] holds the lines before the first header
+  std::unordered_map<std::string, size_t> index;  // folded name -> first section
+  bool crlfOnly = true;        // every line end in the file is CR LF
+  bool endsWithNewline = true; // the file is empty or ends with a line end
+  size_t bytes = 0;
+
+  void Reindex() {
+    index.clear();
+    for (size_t i = 1; i < sections.size(); ++i) index.emplace(Fold(sections[i].name), i);
+  }
+  Section *Find(std::string_view name) {
+    auto it = index.find(Fold(Trim(name)));
+    return it == index.end() ? nullptr : &sections[it->second];
+  }
+};
+
+std::string KeyOf(std::string_view line) {
+  std::string_view t = Trim(line);
+  if (t.empty() || t[0] == ';' || t[0] == '[') return {};
+  size_t eq = t.find('=');
+  if (eq == std::string_view::npos) return {};
+  return std::string(Trim(t.substr(0, eq)));
+}
+
+std::string ValueOf(std::string_view line) {
+  std::string_view t = Trim(line);
+  size_t eq = t.find('=');
+  std::string_view v = eq == std::string_view::npos ? std::string_view{} : Trim(t.substr(eq + 1));
+  if (v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front())
+    v = v.substr(1, v.size() - 2);
+  return std::string(v);
+}
+
+std::string SectionNameOf(std::string_view header) {
+  std::string_view t = Trim(header);
+  t.remove_prefix(1);
+  size_t close = t.find(']');
+  if (close != std::string_view::npos) t = t.substr(0, close);
+  return std::string(Trim(t));
+}
+
+std::shared_ptr<Doc> Parse(std::string_view data) {
+  auto doc = std::make_shared<Doc>();
+  doc->sections.emplace_back();
+  doc->bytes = data.size();
+  // Zero bytes at the end of a file are no line of it (an editor's padding).
+  const size_t full = data.size();
+  while (!data.empty() && data.back() == '\0') data.remove_suffix(1);
+  doc->endsWithNewline = data.size() == full && (data.empty() || data.back() == '\n');
+  size_t pos = 0;
+  while (pos < data.size()) {
+    // A line ends with CR LF, LF or a lone CR.
+    size_t nl = data.find_first_of("\r\n", pos);
+    std::string_view line;
+    if (nl == std::string_view::npos) {
+      line = data.substr(pos);
+      pos = data.size();
+    } else {
+      line = data.substr(pos, nl - pos);
+      if (data[nl] == '\r' && nl + 1 < data.size() && data[nl + 1] == '\n') {
+        pos = nl + 2;
+      } else {
+        pos = nl + 1;
+        doc->crlfOnly = false;
+      }
+    }
+    std::string_view t = Trim(line);
+    if (!t.empty() && t[0] == '[') {
+      Section s;
+      s.hasHeader = true;
+      s.header = std::string(line);
+      s.name = SectionNameOf(line);
+      doc->sections.push_back(std::move(s));
+      continue;
+    }
+    doc->sections.back().lines.push_back({std::string(line), KeyOf(line)});
+  }
+  for (auto &s : doc->sections) s.Reindex();
+  doc->Reindex();
+  return doc;
+}
+
+std::string Serialize(const Doc &doc) {
+  std::string out;
+  out.reserve(doc.bytes + 1024);
+  for (const auto &s : doc.sections) {
+    if (s.hasHeader) out.append(s.header).append("\r\n");
+    for (const auto &l : s.lines) out.append(l.text).append("\r\n");
+  }
+  return out;
+}
+
+struct CacheEntry {
+  FileIdentity id;
+  std::shared_ptr<Doc> doc;
+};
+
+std::mutex g_mutex;
+std::unordered_map<std::string, CacheEntry> g_cache;
+
+// The parsed file, re-read when the file on disk is not the one parsed. Caller holds g_mutex.
+// Reads an open file from its start.
+std::string ReadFd(int fd, const fs::path &file) {
+  std::string data;
+  char buf[65536];
+  for (off_t off = 0;;) {
+    ssize_t n = ::pread(fd, buf, sizeof buf, off);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) throw CodedError(ErrnoToWin(errno), "cannot read " + file.string() + ": " + std::strerror(errno));
+    if (n == 0) break;
+    data.append(buf, static_cast<size_t>(n));
+    off += n;
+  }
+  return data;
+}
+
+// The parsed file, re-read when the file on disk is not the one parsed. With an
+// open descriptor of the file, that very file is the one checked and read.
+// Caller holds g_mutex.
+std::shared_ptr<Doc> Load(const fs::path &file, int fd = -1) {
+  FileIdentity id = fd >= 0 ? IdentifyFd(fd) : Identify(file);
+  auto &entry = g_cache[file.string()];
+  if (entry.doc && entry.id == id) return entry.doc;
+  entry.doc.reset();
+  if (!id.exists) {
+    entry.doc = Parse({});
+  } else {
+    if (S_ISDIR(id.mode)) throw CodedError(ERROR_ACCESS_DENIED, "cannot read " + file.string() + ": is a folder");
+    std::string data = fd >= 0 ? ReadFd(fd, file) : ReadWholeFile(file);
+    // The file may have changed between stat and read; identify what was read.
+    FileIdentity after = fd >= 0 ? IdentifyFd(fd) : Identify(file);
+    entry.doc = Parse(data);
+    id = (after.size == static_cast<off_t>(data.size())) ? after : FileIdentity{};
+  }
+  entry.id = id;
+  return entry.doc;
+}
+
+void Forget(const fs::path &file) { g_cache.erase(file.string()); }
+
+// Read-only is the owner's write permission (also for root, as on Windows).
+bool ReadOnly(const fs::path &file) {
+  struct stat st {};
+  return ::stat(file.c_str(), &st) == 0 && !(st.st_mode & S_IWUSR);
+}
+
+bool Unsafe(std::string_view s) { return s.find_first_of("\r\n") != std::string_view::npos; }
+
+// One change to the parsed file. Returns false when the file would stay as it is.
+// Sets `append` to the bytes to add at the end when the change only appends.
+bool ChangeWrite(Doc &doc, std::string_view section, std::optional<std::string_view> key,
+                 std::optional<std::string_view> value, std::string &append) {
+  const bool appendable = doc.crlfOnly && doc.endsWithNewline;
+  Section *s = doc.Find(section);
+  if (!key) {  // delete the section
+    if (!s) return false;
+    doc.sections.erase(doc.sections.begin() + (s - doc.sections.data()));
+    doc.Reindex();
+    return true;
+  }
+  std::string k(Trim(*key));
+  if (!value) {  // delete the key
+    if (!s) return false;
+    auto it = s->keys.find(Fold(k));
+    if (it == s->keys.end()) return false;
+    s->lines.erase(s->lines.begin() + static_cast<std::ptrdiff_t>(it->second));
+    s->Reindex();
+    return true;
+  }
+  if (!s) {
+    Section ns;
+    ns.hasHeader = true;
+    ns.name = std::string(Trim(section));
+    ns.header = "[" + ns.name + "]";
+    std::string text = k + "=" + std::string(*value);
+    ns.lines.push_back({text, KeyOf(text)});
+    ns.Reindex();
+    if (appendable) append = ns.header + "\r\n" + ns.lines[0].text + "\r\n";
+    doc.sections.push_back(std::move(ns));
+    doc.Reindex();
+    return true;
+  }
+  auto it = s->keys.find(Fold(k));
+  if (it != s->keys.end()) {
+    BodyLine &l = s->lines[it->second];
+    std::string text = l.key + "=" + std::string(*value);
+    if (text == l.text) return false;
+    l.text = std::move(text);
+    return true;
+  }
+  size_t pos = s->InsertPos();
+  const bool last = s == &doc.sections.back() && pos == s->lines.size();
+  // A name holding "=" reads back only up to it, as the file will.
+  std::string text = k + "=" + std::string(*value);
+  std::string stored = KeyOf(text);
+  s->lines.insert(s->lines.begin() + static_cast<std::ptrdiff_t>(pos), {text, stored});
+  if (last && appendable) {
+    append = s->lines[pos].text + "\r\n";
+    if (!stored.empty()) s->keys.emplace(Fold(stored), pos);
+  } else {
+    s->Reindex();
+  }
+  return true;
+}
+
+// Appends bytes with one write() through fd (opened O_APPEND); a short write is
+// cut back so that the file stays as it was.
+FileIdentity AppendFd(int fd, const fs::path &file, off_t oldSize, std::string_view bytes) {
+  ssize_t n;
+  do {
+    n = ::write(fd, bytes.data(), bytes.size());
+  } while (n < 0 && errno == EINTR);
+  if (n != static_cast<ssize_t>(bytes.size())) {
+    int e = n < 0 ? errno : ENOSPC;
+    if (n > 0 && ::ftruncate(fd, oldSize) != 0) e = errno;
+    throw CodedError(ErrnoToWin(e), "cannot write " + file.string() + ": " + std::strerror(e));
+  }
+  return IdentifyFd(fd);
+}
+
+class Fd {
+ public:
+  explicit Fd(int fd) : fd_(fd) {}
+  ~Fd() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  Fd(const Fd &) = delete;
+  Fd &operator=(const Fd &) = delete;
+  int get() const { return fd_; }
+  void reset(int fd) {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = fd;
+  }
+
+ private:
+  int fd_;
+};
+
+// The file a write changes: a link's target, so that the link stays a link.
+fs::path WriteTarget(const fs::path &file) {
+  struct stat st {};
+  if (::lstat(file.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return file;
+  fs::path real;
+  if (!FollowLinks(fs::absolute(file), real))
+    throw CodedError(ERROR_ACCESS_DENIED, "cannot write " + file.string() + ": too many links");
+  return real;
+}
+
+// A profile file held open for one change while writers in other processes wait. The lock
+// is on the file's folder, which stays while the file itself is replaced by each rewrite.
+// A link is written through: the file is the link's target. Caller holds g_mutex.
+struct LockedFile {
+  fs::path file;
+  FolderLock folder;
+  Fd fd{-1};
+  int openErr = 0;
+
+  explicit LockedFile(const fs::path &given) : file(WriteTarget(given)), folder(file.parent_path()) {
+    ClearStaleTemps(file.parent_path());
+    // Opened under the lock: a change that only appends goes through this very
+    // descriptor, so it lands on the file that was checked.
+    fd.reset(::open(file.c_str(), O_RDWR | O_APPEND | O_CLOEXEC));
+    openErr = fd.get() < 0 ? errno : 0;
+  }
+  // The parsed file as it is now (read again when another writer changed it).
+  std::shared_ptr<Doc> Load() const { return ::Load(file, fd.get()); }
+};
+
+void Apply(const fs::path &given, std::string_view section, std::optional<std::string_view> key,
+           std::optional<std::string_view> value) {
+  if (Unsafe(section) || (key && Unsafe(*key)) || (value && Unsafe(*value)))
+    throw CodedError(ERROR_INVALID_PARAMETER, "cannot write " + given.string() + ": line break in a name or value");
+  if (Trim(section).empty())
+    throw CodedError(ERROR_INVALID_PARAMETER, "cannot write " + given.string() + ": empty section name");
+  if (key && Trim(*key).empty())
+    throw CodedError(ERROR_INVALID_PARAMETER, "cannot write " + given.string() + ": empty key name");
+  std::lock_guard lock(g_mutex);
+  LockedFile locked(given);
+  const fs::path &file = locked.file;
+  const Fd &fd = locked.fd;
+  const int openErr = locked.openErr;
+  std::shared_ptr<Doc> doc;
+  FileIdentity id;
+  try {
+    doc = locked.Load();
+    id = g_cache[file.string()].id;
+  } catch (...) {
+    Forget(file);
+    throw;
+  }
+  if (fd.get() < 0) {
+    FileIdentity now = Identify(file);
+    if (now.exists && !(now.mode & S_IWUSR))
+      throw CodedError(ERROR_ACCESS_DENIED, "cannot write " + file.string() + ": the file is read-only");
+    if (now.exists) {
+      Forget(file);
+      throw CodedError(ErrnoToWin(openErr), "cannot write " + file.string() + ": " + std::strerror(openErr));
+    }
+  } else if (!(id.mode & S_IWUSR)) {
+    throw CodedError(ERROR_ACCESS_DENIED, "cannot write " + file.string() + ": the file is read-only");
+  }
+  std::string append;
+  bool changed;
+  try {
+    changed = ChangeWrite(*doc, section, key, value, append);
+  } catch (...) {
+    Forget(file);
+    throw;
+  }
+  if (!changed) return;
+  try {
+    if (!append.empty() && fd.get() >= 0 && id.exists) {
+      FileIdentity now = AppendFd(fd.get(), file, id.size, append);
+      doc->bytes += append.size();
+      g_cache[file.string()].id = now.size == id.size + static_cast<off_t>(append.size()) ? now : FileIdentity{};
+      return;
+    }
+    std::string data = Serialize(*doc);
+    AtomicReplace(file, data);
+    doc->crlfOnly = true;
+    doc->endsWithNewline = true;
+    doc->bytes = data.size();
+    FileIdentity now = Identify(file);
+    g_cache[file.string()].id = now.size == static_cast<off_t>(data.size()) ? now : FileIdentity{};
+    return;
+  } catch (...) {
+    Forget(file);
+    throw;
+  }
+}
+
+
+// The host file a profile function names: a bare file name lies in the Windows folder.
+std::optional<fs::path> IniHost(LPCSTR name) {
+  // No name is no file; an empty one names the Windows folder itself, which is no file either.
+  if (!name || !*name) {
+    SetError(name ? ERROR_ACCESS_DENIED : ERROR_FILE_NOT_FOUND);
+    return std::nullopt;
+  }
+  std::string_view n(name);
+  std::string win = n.find_first_of("\\/:") == std::string_view::npos
+                        ? w9x::WindowsDirectory() + "\\" + std::string(n)
+                        : std::string(n);
+  return w9x::ToHost(win, false);
+}
+
+DWORD CopyValue(std::string_view v, LPSTR buf, DWORD size) {
+  if (!buf || size == 0) return 0;
+  size_t n = std::min<size_t>(v.size(), size - 1);
+  std::memcpy(buf, v.data(), n);
+  buf[n] = 0;
+  return static_cast<DWORD>(n);
+}
+
+// A list of zero-terminated items and a final zero. One that does not fit, or (exactFitTruncates)
+// fills the buffer exactly, is cut to size - 2 characters and gives size - 2.
+template <class Name>
+DWORD CopyListOf(const std::vector<Name> &items, LPSTR buf, DWORD size, bool exactFitTruncates) {
+  if (!buf || size == 0) return 0;
+  if (size == 1) {
+    buf[0] = 0;
+    return 0;
+  }
+  size_t total = 1;
+  for (const auto &s : items) total += s.size() + 1;
+  if (items.empty()) {
+    buf[0] = buf[1] = 0;
+    return 0;
+  }
+  if (total < size || (total == size && !exactFitTruncates)) {
+    char *p = buf;
+    for (const auto &s : items) {
+      std::memcpy(p, s.data(), s.size());
+      p += s.size();
+      *p++ = 0;
+    }
+    *p = 0;
+    return static_cast<DWORD>(total - 1);
+  }
+  size_t room = size - 2, p = 0;
+  for (const auto &s : items) {
+    if (p >= room) break;
+    size_t n = std::min(s.size(), room - p);
+    std::memcpy(buf + p, s.data(), n);
+    p += n;
+    if (p < room) buf[p++] = 0;
+  }
+  buf[size - 2] = 0;
+  buf[size - 1] = 0;
+  return size - 2;
+}
+DWORD CopyList(const std::vector<std::string> &items, LPSTR buf, DWORD size, bool exactFitTruncates = false) {
+  return CopyListOf(items, buf, size, exactFitTruncates);
+}
+
+// The key names of a section, each once (its first line), in file order.
+template <class Name = std::string>
+std::vector<Name> KeysOf(const Section &s) {
+  std::vector<Name> out;
+  out.reserve(s.keys.size());
+  for (size_t i = 0; i < s.lines.size(); ++i) {
+    const auto &l = s.lines[i];
+    if (l.key.empty()) continue;
+    if (s.duplicates) {
+      auto it = s.keys.find(Fold(l.key));
+      if (it == s.keys.end() || it->second != i) continue;
+    }
+    out.push_back(Name(l.key));
+  }
+  return out;
+}
+
+std::vector<std::string> SectionsOf(const Doc &doc) {
+  std::vector<std::string> out;
+  for (size_t i = 1; i < doc.sections.size(); ++i) {
+    auto it = doc.index.find(Fold(doc.sections[i].name));
+    if (it != doc.index.end() && it->second == i) out.push_back(doc.sections[i].name);
+  }
+  return out;
+}
+
+}  // namespace
+
+namespace w9x::ini {
+
+std::optional<std::string> Read(const fs::path &file, std::string_view section, std::string_view key) {
+  std::lock_guard lock(g_mutex);
+  auto doc = Load(file);
+  Section *s = doc->Find(section);
+  if (!s) return std::nullopt;
+  auto it = s->keys.find(Fold(Trim(key)));
+  if (it == s->keys.end()) return std::nullopt;
+  return ValueOf(s->lines[it->second].text);
+}
+
+std::vector<std::string> Keys(const fs::path &file, std::string_view section) {
+  std::lock_guard lock(g_mutex);
+  auto doc = Load(file);
+  Section *s = doc->Find(section);
+  return s ? KeysOf(*s) : std::vector<std::string>{};
+}
+
+std::vector<std::string> Sections(const fs::path &file) {
+  std::lock_guard lock(g_mutex);
+  return SectionsOf(*Load(file));
+}
+
+std::vector<std::pair<std::string, std::string>> Values(const fs::path &file, std::string_view section) {
+  std::lock_guard lock(g_mutex);
+  auto doc = Load(file);
+  std::vector<std::pair<std::string, std::string>> out;
+  if (Section *s = doc->Find(section))
+    for (const auto &k : KeysOf(*s)) out.emplace_back(k, ValueOf(s->lines[s->keys.at(Fold(k))].text));
+  return out;
+}
+
+void Write(const fs::path &file, std::string_view section, std::optional<std::string_view> key,
+           std::optional<std::string_view> value) {
+  Apply(file, section, key, value);
+}
+
+}  // namespace w9x::ini
+
+DWORD GetPrivateProfileStringA(LPCSTR lpAppName, LPCSTR lpKeyName, LPCSTR lpDefault,
+                               LPSTR lpReturnedString, DWORD nSize, LPCSTR lpFileName) {
+  std::string def(Trim(lpDefault ? lpDefault : ""));
+  try {
+    auto host = IniHost(lpFileName);
+    const DWORD noHost = GetLastError();
+    std::lock_guard lock(g_mutex);
+    std::shared_ptr<Doc> doc = host ? Load(*host) : Parse({});
+    // A missing file reads as an empty one and says that it is missing.
+    SetError(!host ? noHost : g_cache[host->string()].id.exists ? ERROR_SUCCESS : ERROR_FILE_NOT_FOUND);
+    if (!lpAppName) return CopyList(SectionsOf(*doc), lpReturnedString, nSize, true);
+    Section *s = doc->Find(lpAppName);
+    // Views of the names: a section of 100,000 keys is asked again and again with growing buffers.
+    if (!lpKeyName) return CopyListOf(s ? KeysOf<std::string_view>(*s) : std::vector<std::string_view>{}, lpReturnedString, nSize, false);
+    if (s) {
+      auto it = s->keys.find(Fold(Trim(lpKeyName)));
+      if (it != s->keys.end()) return CopyValue(ValueOf(s->lines[it->second].text), lpReturnedString, nSize);
+    }
+    SetError(ERROR_FILE_NOT_FOUND);
+    return CopyValue(def, lpReturnedString, nSize);
+  } catch (const std::exception &e) {
+    SetError(CodeOf(e, ERROR_CANTREAD));
+    if (!lpAppName || !lpKeyName) return CopyList({}, lpReturnedString, nSize);
+    return CopyValue(def, lpReturnedString, nSize);
+  }
+}
+
+UINT GetPrivateProfileIntA(LPCSTR lpAppName, LPCSTR lpKeyName, INT nDefault, LPCSTR lpFileName) {
+  if (!lpAppName || !lpKeyName) return static_cast<UINT>(nDefault);
+  char buf[64];
+  const char marker[] = "\x01";
+  GetPrivateProfileStringA(lpAppName, lpKeyName, marker, buf, sizeof buf, lpFileName);
+  if (std::strcmp(buf, marker) == 0) return static_cast<UINT>(nDefault);
+  const char *p = buf;
+  bool neg = false;
+  if (*p == '-' || *p == '+') neg = *p++ == '-';
+  // Digits past 32 bits wrap around, as Windows' own conversion does.
+  uint32_t v = 0;
+  while (*p >= '0' && *p <= '9') v = v * 10u + static_cast<uint32_t>(*p++ - '0');
+  return neg ? 0u - v : v;
+}
+
+DWORD GetPrivateProfileSectionA(LPCSTR lpAppName, LPSTR lpReturnedString, DWORD nSize, LPCSTR lpFileName) {
+  try {
+    if (!lpAppName) {
+      SetError(ERROR_INVALID_PARAMETER);
+      return CopyList({}, lpReturnedString, nSize);
+    }
+    auto host = IniHost(lpFileName);
+    std::lock_guard lock(g_mutex);
+    std::shared_ptr<Doc> doc = host ? Load(*host) : Parse({});
+    std::vector<std::string> lines;
+    if (Section *s = doc->Find(lpAppName)) {
+      for (const auto &l : s->lines) {
+        std::string_view t = Trim(l.text);
+        if (t.empty() || t[0] == ';') continue;
+        lines.emplace_back(l.key.empty() ? std::string(t) : l.key + "=" + ValueOf(l.text));
+      }
+    }
+    SetError(ERROR_SUCCESS);
+    return CopyList(lines, lpReturnedString, nSize);
+  } catch (const std::exception &) {
+    SetError(ERROR_CANTREAD);
+    return CopyList({}, lpReturnedString, nSize);
+  }
+}
+
+DWORD GetPrivateProfileSectionNamesA(LPSTR lpszReturnBuffer, DWORD nSize, LPCSTR lpFileName) {
+  return GetPrivateProfileStringA(nullptr, nullptr, nullptr, lpszReturnBuffer, nSize, lpFileName);
+}
+
+BOOL WritePrivateProfileStringA(LPCSTR lpAppName, LPCSTR lpKeyName, LPCSTR lpString, LPCSTR lpFileName) {
+  if (!lpAppName) {
+    if (!lpKeyName && !lpString) {  // flush: every write is already on disk
+      SetError(ERROR_SUCCESS);
+      return TRUE;
+    }
+    SetError(ERROR_FILE_NOT_FOUND);  // no section to write into
+    return FALSE;
+  }
+  try {
+    auto host = IniHost(lpFileName);
+    if (!host) return FALSE;
+    std::optional<std::string_view> key, value;
+    if (lpKeyName) key = lpKeyName;
+    if (lpKeyName && lpString) value = lpString;
+    Apply(*host, lpAppName, key, value);
+    SetError(ERROR_SUCCESS);
+    return TRUE;
+  } catch (const std::exception &e) {
+    SetError(CodeOf(e, ERROR_WRITE_FAULT));
+    return FALSE;
+  }
+}
+
+BOOL WritePrivateProfileSectionA(LPCSTR lpAppName, LPCSTR lpString, LPCSTR lpFileName) {
+  if (!lpAppName || !*lpAppName) {
+    SetError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  try {
+    auto host = IniHost(lpFileName);
+    if (!host) return FALSE;
+    if (!lpString) {
+      Apply(*host, lpAppName, std::nullopt, std::nullopt);
+      SetError(ERROR_SUCCESS);
+      return TRUE;
+    }
+    std::vector<std::string> lines;
+    for (const char *p = lpString; *p; p += std::strlen(p) + 1) lines.emplace_back(p);
+    for (const auto &l : lines)
+      if (Unsafe(l)) throw CodedError(ERROR_INVALID_PARAMETER, "line break in a section line");
+    std::lock_guard lock(g_mutex);
+    LockedFile locked(*host);
+    host = locked.file;
+    auto doc = locked.Load();
+    if (FileIdentity id = g_cache[host->string()].id; id.exists && ReadOnly(*host))
+      throw CodedError(ERROR_ACCESS_DENIED, "cannot write " + host->string());
+    Section *s = doc->Find(lpAppName);
+    if (!s) {
+      Section ns;
+      ns.hasHeader = true;
+      ns.name = std::string(Trim(lpAppName));
+      ns.header = "[" + ns.name + "]";
+      doc->sections.push_back(std::move(ns));
+      doc->Reindex();
+      s = &doc->sections.back();
+    }
+    s->lines.clear();
+    for (const auto &l : lines) s->lines.push_back({l, KeyOf(l)});
+    s->Reindex();
+    try {
+      std::string data = Serialize(*doc);
+      AtomicReplace(*host, data);
+      doc->bytes = data.size();
+      doc->crlfOnly = doc->endsWithNewline = true;
+      FileIdentity now = Identify(*host);
+      g_cache[host->string()].id = now.size == static_cast<off_t>(data.size()) ? now : FileIdentity{};
+    } catch (...) {
+      Forget(*host);
+      throw;
+    }
+    SetError(ERROR_SUCCESS);
+    return TRUE;
+  } catch (const std::exception &e) {
+    SetError(CodeOf(e, ERROR_WRITE_FAULT));
+    return FALSE;
+  }
+}
+
+DWORD GetProfileStringA(LPCSTR lpAppName, LPCSTR lpKeyName, LPCSTR lpDefault, LPSTR lpReturnedString,
+                        DWORD nSize) {
+  return GetPrivateProfileStringA(lpAppName, lpKeyName, lpDefault, lpReturnedString, nSize, "win.ini");
+}
+
+UINT GetProfileIntA(LPCSTR lpAppName, LPCSTR lpKeyName, INT nDefault) {
+  return GetPrivateProfileIntA(lpAppName, lpKeyName, nDefault, "win.ini");
+}
+
+BOOL WriteProfileStringA(LPCSTR lpAppName, LPCSTR lpKeyName, LPCSTR lpString) {
+  return WritePrivateProfileStringA(lpAppName, lpKeyName, lpString, "win.ini");
+}
