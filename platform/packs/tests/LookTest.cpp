@@ -1,7 +1,9 @@
-// Lays out one form with every pack control under the built-in skins and writes a
-// picture of it (and of an open side-bar menu) to <build>/look/packs.png.
+// Lays out one form with every pack control under the built-in skins, probes the picture where
+// each control must have drawn, and writes it (and an open side-bar menu) to <build>/look/packs.png.
 #include <QPainter>
 #include <fstream>
+
+#include "testing/pixels.h"
 
 #include "assets/assets.h"
 #include "packs/DropFiles.h"
@@ -12,6 +14,11 @@
 #include "vcl/ExtCtrls.h"
 
 using packs::testing::PacksTest;
+using pixels::CountOf;
+using pixels::PixelIs;
+using pixels::StretchAt;
+using pixels::TileAt;
+using pixels::UnderBlack;
 
 namespace {
 
@@ -198,6 +205,105 @@ TEST_F(PacksTest, EveryControlUnderTheBuiltInSkins) {
       y += h;
     }
     canvas.EndPainting();
+  }
+
+  const QImage bg = background->ToImage().convertToFormat(QImage::Format_RGB32);
+  const QImage face = buttons->ToImage().convertToFormat(QImage::Format_RGB32);
+  const QColor ink(0x3C, 0x1E, 0x0A), yellow(255, 255, 0), lime(0, 255, 0);
+  {
+    SCOPED_TRACE("the form fill stretches the background over the whole form");
+    for (QPoint at : {QPoint(300, 250), QPoint(440, 300), QPoint(555, 325)})
+      EXPECT_TRUE(PixelIs(form, at.x(), at.y(), StretchAt(bg, at.x(), at.y(), 560, 330)));
+  }
+  {
+    SCOPED_TRACE("a clear-brush panel shows the form through, under its lowered edge");
+    EXPECT_TRUE(PixelIs(form, 14, 60, StretchAt(bg, 14, 60, 560, 330)));
+    EXPECT_TRUE(PixelIs(form, 100, 40, UnderBlack(StretchAt(bg, 100, 40, 560, 330), 170), 2));
+  }
+  {
+    SCOPED_TRACE("the title panel tiles the button skin from its own corner");
+    EXPECT_TRUE(PixelIs(form, 13, 13, TileAt(face, 3, 3)));
+  }
+  {
+    SCOPED_TRACE("the pressed category button is sunk, the others show the plain skin");
+    const QPoint below(48, 27), band(48, 3);  // under the caption; in the pressed button's upper shadow
+    EXPECT_TRUE(PixelIs(form, 452 + below.x(), 48 + below.y(), TileAt(face, below.x(), below.y())));
+    EXPECT_TRUE(PixelIs(form, 452 + below.x(), 10 + below.y(), UnderBlack(TileAt(face, below.x(), below.y()), 110), 2));
+    EXPECT_TRUE(PixelIs(form, 452 + band.x(), 10 + band.y(),
+                        UnderBlack(UnderBlack(TileAt(face, band.x(), band.y()), 110), 90), 2));
+  }
+  {
+    SCOPED_TRACE("an enabled caption is in its font's colour, a disabled one grey");
+    // What a caption drew: the pixels of the button that differ from its plain skin.
+    auto caption = [&](int left, const QColor &like) {
+      int n = 0;
+      for (int y = 4; y < 28; ++y)
+        for (int x = 4; x < 72; ++x)
+          n += form.pixelColor(left + x, 286 + y) != TileAt(face, x, y) &&
+               pixels::Near(form.pixelColor(left + x, 286 + y), like, 12);
+      return n;
+    };
+    EXPECT_GT(caption(92, ink), 10);
+    EXPECT_EQ(caption(174, ink), 0);
+    EXPECT_GT(caption(174, QColor(128, 128, 128)), 10);
+  }
+  {
+    SCOPED_TRACE("the level bars light 11 and 8 of their 15 blocks from the bottom");
+    auto litBlocks = [&](int x, int y) {
+      int n = 0;
+      for (int i = 0; i < 15; ++i) {
+        const QColor c = form.pixelColor(x + 4, y + 59 - 4 * i);
+        if (c == lime) {
+          ++n;
+        } else {
+          EXPECT_EQ(c, QColor(0, 0x30, 0)) << "block " << i;
+        }
+      }
+      return n;
+    };
+    EXPECT_EQ(litBlocks(14, 94), 11);
+    EXPECT_EQ(litBlocks(124, 94), 8);
+  }
+  {
+    SCOPED_TRACE("the LED's 0 lights its top segment and not its middle one");
+    const int top = 102 + (led->Height() - 18) / 2;
+    EXPECT_TRUE(PixelIs(form, 38, top, lime));
+    EXPECT_TRUE(PixelIs(form, 38, top + 8, QColor(0, 0x28, 0)));
+  }
+  {
+    SCOPED_TRACE("the progress lights 12 of its 20 bars for 60 of 100");
+    int bars = 0;
+    for (int x = 12; x < 258; ++x)
+      bars += form.pixelColor(x, 270) == yellow && form.pixelColor(x - 1, 270) != yellow;
+    EXPECT_EQ(bars, 12);
+    EXPECT_TRUE(PixelIs(form, 250, 270, QColor(0, 0, 0)));
+  }
+  {
+    SCOPED_TRACE("the colour swatch shows its shape colour beside its caption");
+    EXPECT_TRUE(PixelIs(form, 286, 109, QColor(0xF0, 0x80, 0x30)));
+    EXPECT_GT(CountOf(form, QRect(280, 94, 130, 30), QColor(255, 255, 255), 8), 10);
+  }
+  {
+    SCOPED_TRACE("the link is drawn in blue");
+    EXPECT_GT(CountOf(form, QRect(link->Left(), link->Top(), link->Width(), link->Height()), QColor(0, 0, 255)), 20);
+  }
+  {
+    SCOPED_TRACE("the open menu: the bar's gradient, the skin behind the items, the selected row");
+    // Inside a one-pixel frame: the menu's rows are 1 to MenuHeight(), the bar's columns from 1.
+    EXPECT_TRUE(PixelIs(open, 1, menu->MenuHeight(), QColor(0, 0, 255)));
+    EXPECT_TRUE(PixelIs(open, 1, 1, QColor(0, 0, 255 / TJOVPopupMenu::GradientSteps)));
+    const int body = 1 + menu->BarWidth(), right = menuWidth - 2;
+    TCanvas probe;
+    int w = 0, h = 0;
+    menu->MeasureItem(menu->Items()->Items(0), &probe, w, h);
+    const int viewY = 1 + 2 * h + h / 2, plainY = 1 + h + h / 2;
+    EXPECT_TRUE(PixelIs(open, right, viewY, QColor(0x80, 0x40, 0x20)));
+    EXPECT_TRUE(PixelIs(open, right, plainY, TileAt(bg, right - body, plainY - 1)));
+    EXPECT_GT(CountOf(open, QRect(body, 1 + 2 * h, menuWidth - body, h), QColor(255, 255, 255), 60), 10);
+    EXPECT_GT(CountOf(open, QRect(body, 1 + h, menuWidth - body, h), yellow, 60), 10);
+    const int line = 1 + 4 * h + 4;  // the divider's middle, under the fourth item
+    EXPECT_TRUE(PixelIs(open, body + 10, line - 1, yellow.darker(140)));
+    EXPECT_TRUE(PixelIs(open, body + 10, line, yellow.lighter(140)));
   }
 
   QImage sheet(form.width() + open.width() + 30, std::max(form.height(), open.height()) + 20, QImage::Format_RGB32);
