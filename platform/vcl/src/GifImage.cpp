@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "Graphics_p.h"
 #include "vcl/detail/Dib.h"
 
 namespace {
@@ -149,50 +150,32 @@ void TGIFImage::LoadFromBytes(const uint8_t *data, size_t size) {
 }
 
 void TGIFImage::LoadFromStream(TStream *stream) {
-  int64_t size = stream->Size() - stream->Position();
-  if (size <= 0 || size > int64_t(1) << 31) Invalid();
-  std::vector<uint8_t> data(static_cast<size_t>(size));
-  stream->ReadBuffer(data.data(), int32_t(size));
-  LoadFromBytes(data.data(), data.size());
+  std::optional<std::vector<uint8_t>> data = vcl::detail::ReadRest(stream, 1, int64_t(1) << 31);
+  if (!data) Invalid();
+  LoadFromBytes(data->data(), data->size());
 }
 
-void TGIFImage::SaveToStream(TStream *stream) {
-  if (!data_.empty()) stream->WriteBuffer(data_.data(), int32_t(data_.size()));
+void TGIFImage::SaveToStream(TStream *stream) { vcl::detail::WriteAll(stream, data_); }
+
+void TGIFImage::Clear() {
+  data_.clear();
+  bitmap_.reset();
+  transparentIndex_ = -1;
 }
 
-void TGIFImage::Assign(TPersistent *source) {
-  if (source == this) return;
-  if (!source) {
-    data_.clear();
-    bitmap_.reset();
-    transparentIndex_ = -1;
-    Changed();
-    return;
-  }
-  if (auto *g = dynamic_cast<TGIFImage *>(source)) {
-    data_ = g->data_;
-    transparentIndex_ = g->transparentIndex_;
-    interlaced_ = g->interlaced_;
-    if (g->bitmap_) {
-      bitmap_ = std::make_unique<TBitmap>();
-      bitmap_->Assign(g->bitmap_.get());
-    } else {
-      bitmap_.reset();
-    }
-    Changed();
-    return;
-  }
-  if (auto *p = dynamic_cast<TPicture *>(source)) {
-    Assign(p->Graphic());
-    return;
-  }
-  TGraphic::Assign(source);
+bool TGIFImage::CopyFrom(TPersistent *source) {
+  auto *g = dynamic_cast<TGIFImage *>(source);
+  if (!g) return false;
+  data_ = g->data_;
+  transparentIndex_ = g->transparentIndex_;
+  interlaced_ = g->interlaced_;
+  bitmap_ = vcl::detail::CopyBitmap(g->bitmap_.get());
+  return true;
 }
 
 void TGIFImage::AssignTo(TPersistent *dest) {
   if (auto *b = dynamic_cast<TBitmap *>(dest)) {
-    if (bitmap_) b->Assign(bitmap_.get());
-    else b->Assign(nullptr);
+    b->Assign(bitmap_.get());  // nullptr empties it
     return;
   }
   TGraphic::AssignTo(dest);
@@ -214,7 +197,5 @@ QImage TGIFImage::ToImage() const {
 
 void TGIFImage::Draw(TCanvas *canvas, const TRect &r) {
   if (!canvas || !bitmap_) return;
-  QPainter *p = canvas->Painter();
-  if (!p) return;
-  p->drawImage(QRect(r.Left, r.Top, r.Width(), r.Height()), ToImage());
+  vcl::detail::DrawImage(canvas, r, ToImage());
 }

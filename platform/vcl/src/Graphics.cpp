@@ -9,6 +9,7 @@
 #include <mutex>
 #include <unordered_map>
 
+#include "Graphics_p.h"
 #include "vcl/GifImage.h"
 #include "vcl/Jpeg.h"
 #include "vcl/detail/Dib.h"
@@ -63,12 +64,26 @@ void TGraphic::Changed() {
 
 QPixmap TGraphic::ToPixmap() const { return QPixmap::fromImage(ToImage()); }
 
-namespace {
+void TGraphic::Assign(TPersistent *source) {
+  if (source == this) return;
+  if (auto *p = dynamic_cast<TPicture *>(source)) {
+    Assign(p->Graphic());
+    return;
+  }
+  if (!source) {
+    Clear();
+  } else if (!CopyFrom(source)) {
+    TPersistent::Assign(source);
+    return;
+  }
+  Changed();
+}
 
-std::vector<uint8_t> ReadRest(TStream *stream) {
-  int64_t size = stream->Size() - stream->Position();
-  if (size < 0) size = 0;
-  if (size > int64_t(1) << 31) throw EInvalidGraphic(SInvalidImage);
+namespace vcl::detail {
+
+std::optional<std::vector<uint8_t>> ReadRest(TStream *stream, int64_t least, int64_t most) {
+  int64_t size = std::max<int64_t>(0, stream->Size() - stream->Position());
+  if (size < least || size > most) return std::nullopt;
   std::vector<uint8_t> data(static_cast<size_t>(size));
   if (size) stream->ReadBuffer(data.data(), int32_t(size));
   return data;
@@ -77,6 +92,23 @@ std::vector<uint8_t> ReadRest(TStream *stream) {
 void WriteAll(TStream *stream, const std::vector<uint8_t> &data) {
   if (!data.empty()) stream->WriteBuffer(data.data(), int32_t(data.size()));
 }
+
+std::unique_ptr<TBitmap> CopyBitmap(TBitmap *bitmap) {
+  if (!bitmap) return nullptr;
+  auto copy = std::make_unique<TBitmap>();
+  copy->Assign(bitmap);
+  return copy;
+}
+
+void DrawImage(TCanvas *canvas, const TRect &r, const QImage &image) {
+  QPainter *p = canvas->Painter();
+  if (!p) return;
+  p->drawImage(QRect(r.Left, r.Top, r.Width(), r.Height()), image);
+}
+
+}  // namespace vcl::detail
+
+namespace {
 
 // Colour -> table index, remembering answers (pictures repeat their colours).
 class NearestCache {
@@ -248,7 +280,7 @@ const Dib &TBitmap::Dib() const {
   return dib_->dib;
 }
 
-void TBitmap::SetDib(vcl::detail::Dib dib) {
+void TBitmap::ReplaceDib(vcl::detail::Dib dib) {
   FlushCanvas();
   DropSurface(*dib_, canvas_.get());
   dib_->dib = std::move(dib);
@@ -257,6 +289,10 @@ void TBitmap::SetDib(vcl::detail::Dib dib) {
     DeleteObject(palette_);
     palette_ = nullptr;
   }
+}
+
+void TBitmap::SetDib(vcl::detail::Dib dib) {
+  ReplaceDib(std::move(dib));
   Changed();
 }
 
@@ -314,7 +350,9 @@ void TBitmap::LoadFromBytes(const uint8_t *data, size_t size) {
 
 void TBitmap::LoadFromStream(TStream *stream) {
   int64_t start = stream->Position();
-  std::vector<uint8_t> data = ReadRest(stream);
+  std::optional<std::vector<uint8_t>> rest = vcl::detail::ReadRest(stream, 0, int64_t(1) << 31);
+  if (!rest) throw EInvalidGraphic(SInvalidImage);
+  const std::vector<uint8_t> &data = *rest;
   LoadFromBytes(data.data(), data.size());
   // Leave the stream after the bitmap when its file size says where that is.
   uint32_t fileSize = uint32_t(data[2]) | (uint32_t(data[3]) << 8) | (uint32_t(data[4]) << 16) |
@@ -336,7 +374,7 @@ std::vector<uint8_t> TBitmap::SaveToBytes() {
   }
 }
 
-void TBitmap::SaveToStream(TStream *stream) { WriteAll(stream, SaveToBytes()); }
+void TBitmap::SaveToStream(TStream *stream) { vcl::detail::WriteAll(stream, SaveToBytes()); }
 
 TPixelFormat TBitmap::PixelFormat() const {
   const DibState &s = *dib_;
@@ -441,28 +479,22 @@ void TBitmap::SetTransparentColor(TColor c) {
   Changed();
 }
 
-void TBitmap::Assign(TPersistent *source) {
-  if (source == this) return;
-  if (!source) {
-    SetDib(vcl::detail::Dib{});
-    dib_->dib.Reset(0, 0, 32);
-    dib_->device = true;
-    return;
-  }
-  if (auto *b = dynamic_cast<TBitmap *>(source)) {
-    vcl::detail::Dib copy = b->Dib();
-    bool device = b->dib_->device;
-    SetDib(std::move(copy));
-    dib_->device = device;
-    transparentColor_ = b->transparentColor_;
-    TGraphic::SetTransparent(b->TGraphic::Transparent());
-    return;
-  }
-  if (auto *p = dynamic_cast<TPicture *>(source)) {
-    Assign(p->Graphic());
-    return;
-  }
-  TPersistent::Assign(source);
+void TBitmap::Clear() {
+  ReplaceDib(vcl::detail::Dib{});
+  dib_->dib.Reset(0, 0, 32);
+  dib_->device = true;
+}
+
+bool TBitmap::CopyFrom(TPersistent *source) {
+  auto *b = dynamic_cast<TBitmap *>(source);
+  if (!b) return false;
+  vcl::detail::Dib copy = b->Dib();
+  bool device = b->dib_->device;
+  ReplaceDib(std::move(copy));
+  dib_->device = device;
+  transparentColor_ = b->transparentColor_;
+  TGraphic::SetTransparent(b->TGraphic::Transparent());
+  return true;
 }
 
 QImage TBitmap::ToImage() const {
@@ -497,9 +529,7 @@ void TBitmap::Draw(TCanvas *canvas, const TRect &r) {
     img = QImage(reinterpret_cast<const uchar *>(d.pixels.data()), d.width, d.height, d.width * 4,
                  QImage::Format_RGB32);
   }
-  QPainter *p = canvas->Painter();
-  if (!p) return;
-  p->drawImage(QRect(r.Left, r.Top, r.Width(), r.Height()), img);
+  vcl::detail::DrawImage(canvas, r, img);
 }
 
 void TBitmap::SetImage(const QImage &image, TPixelFormat pf) {

@@ -3,6 +3,7 @@
 #include <QPainter>
 #include <cstring>
 
+#include "Graphics_p.h"
 #include "vcl/Graphics.h"
 #include "vcl/detail/Dib.h"
 
@@ -87,10 +88,9 @@ bool TIcon::Empty() const { return !image_; }
 int TIcon::ImageCount() const { return count_; }
 
 void TIcon::LoadFromStream(TStream *stream) {
-  int64_t size = stream->Size() - stream->Position();
-  if (size < 6 || size > int64_t(64) << 20) Invalid();
-  std::vector<uint8_t> data(static_cast<size_t>(size));
-  stream->ReadBuffer(data.data(), int32_t(size));
+  std::optional<std::vector<uint8_t>> rest = vcl::detail::ReadRest(stream, 6, int64_t(64) << 20);
+  if (!rest) Invalid();
+  std::vector<uint8_t> &data = *rest;
   const uint8_t *p = data.data();
   if (U16(p) != 0 || (U16(p + 2) != 1 && U16(p + 2) != 2)) Invalid();
   int count = U16(p + 4);
@@ -119,38 +119,26 @@ void TIcon::LoadFromStream(TStream *stream) {
   Changed();
 }
 
-void TIcon::SaveToStream(TStream *stream) {
-  if (!data_.empty()) stream->WriteBuffer(data_.data(), int32_t(data_.size()));
+void TIcon::SaveToStream(TStream *stream) { vcl::detail::WriteAll(stream, data_); }
+
+void TIcon::Clear() {
+  data_.clear();
+  image_.reset();
+  count_ = 0;
 }
 
-void TIcon::Assign(TPersistent *source) {
-  if (source == this) return;
-  if (!source) {
-    data_.clear();
-    image_.reset();
-    count_ = 0;
-    Changed();
-    return;
-  }
-  if (auto *i = dynamic_cast<TIcon *>(source)) {
-    data_ = i->data_;
-    image_ = i->image_ ? std::make_unique<QImage>(*i->image_) : nullptr;
-    count_ = i->count_;
-    Changed();
-    return;
-  }
-  if (auto *p = dynamic_cast<TPicture *>(source)) {
-    Assign(p->Graphic());
-    return;
-  }
-  TGraphic::Assign(source);
+bool TIcon::CopyFrom(TPersistent *source) {
+  auto *i = dynamic_cast<TIcon *>(source);
+  if (!i) return false;
+  data_ = i->data_;
+  image_ = i->image_ ? std::make_unique<QImage>(*i->image_) : nullptr;
+  count_ = i->count_;
+  return true;
 }
 
 void TIcon::Draw(TCanvas *canvas, const TRect &r) {
   if (!canvas || !image_) return;
-  QPainter *p = canvas->Painter();
-  if (!p) return;
-  p->drawImage(QRect(r.Left, r.Top, r.Width(), r.Height()), *image_);
+  vcl::detail::DrawImage(canvas, r, *image_);
 }
 
 QImage TIcon::ToImage() const { return image_ ? *image_ : QImage(); }

@@ -1,6 +1,7 @@
 // TJPEGImage: JPEG data with a decoded bitmap beside it.
 #include <QImage>
 
+#include "Graphics_p.h"
 #include "w9x/display.h"
 #include "vcl/Jpeg.h"
 #include "vcl/detail/JpegCodec.h"
@@ -25,40 +26,20 @@ void TJPEGImage::FreeBitmap() {
 
 void TJPEGImage::SetCompressionQuality(int q) { quality_ = q < 1 ? 1 : (q > 100 ? 100 : q); }
 
-void TJPEGImage::SetGrayscale(bool g) {
-  if (g == grayscale_) return;
-  grayscale_ = g;
+// A decoding option: the decoded bitmap no longer fits and is made again when needed.
+template <class T>
+void TJPEGImage::SetDecoding(T &option, T value) {
+  if (value == option) return;
+  option = value;
   FreeBitmap();
   Changed();
 }
 
-void TJPEGImage::SetPixelFormat(TJPEGPixelFormat pf) {
-  if (pf == pixelFormat_) return;
-  pixelFormat_ = pf;
-  FreeBitmap();
-  Changed();
-}
-
-void TJPEGImage::SetScale(TJPEGScale s) {
-  if (s == scale_) return;
-  scale_ = s;
-  FreeBitmap();
-  Changed();
-}
-
-void TJPEGImage::SetSmoothing(bool s) {
-  if (s == smoothing_) return;
-  smoothing_ = s;
-  FreeBitmap();
-  Changed();
-}
-
-void TJPEGImage::SetPerformance(TJPEGPerformance p) {
-  if (p == performance_) return;
-  performance_ = p;
-  FreeBitmap();
-  Changed();
-}
+void TJPEGImage::SetGrayscale(bool g) { SetDecoding(grayscale_, g); }
+void TJPEGImage::SetPixelFormat(TJPEGPixelFormat pf) { SetDecoding(pixelFormat_, pf); }
+void TJPEGImage::SetScale(TJPEGScale s) { SetDecoding(scale_, s); }
+void TJPEGImage::SetSmoothing(bool s) { SetDecoding(smoothing_, s); }
+void TJPEGImage::SetPerformance(TJPEGPerformance p) { SetDecoding(performance_, p); }
 
 namespace {
 
@@ -103,12 +84,10 @@ void TJPEGImage::LoadFromBytes(const uint8_t *data, size_t size) {
 }
 
 void TJPEGImage::LoadFromStream(TStream *stream) {
-  int64_t size = stream->Size() - stream->Position();
-  if (size <= 0) throw EJPEG("JPEG error #42");  // empty input
-  if (size > int64_t(1) << 31) throw EJPEG("JPEG error #56");
-  std::vector<uint8_t> data(static_cast<size_t>(size));
-  stream->ReadBuffer(data.data(), int32_t(size));
-  LoadFromBytes(data.data(), data.size());
+  std::optional<std::vector<uint8_t>> data = vcl::detail::ReadRest(stream, 1, int64_t(1) << 31);
+  // #42: empty input; #56: out of memory.
+  if (!data) throw EJPEG(stream->Position() < stream->Size() ? "JPEG error #56" : "JPEG error #42");
+  LoadFromBytes(data->data(), data->size());
 }
 
 void TJPEGImage::Compress() {
@@ -141,18 +120,16 @@ TBitmap *TJPEGImage::Bitmap() {
 
 void TJPEGImage::SaveToStream(TStream *stream) {
   JPEGNeeded();
-  if (!data_.empty()) stream->WriteBuffer(data_.data(), int32_t(data_.size()));
+  vcl::detail::WriteAll(stream, data_);
 }
 
-void TJPEGImage::Assign(TPersistent *source) {
-  if (source == this) return;
-  if (!source) {
-    data_.clear();
-    bitmap_.reset();
-    width_ = height_ = 0;
-    Changed();
-    return;
-  }
+void TJPEGImage::Clear() {
+  data_.clear();
+  bitmap_.reset();
+  width_ = height_ = 0;
+}
+
+bool TJPEGImage::CopyFrom(TPersistent *source) {
   if (auto *j = dynamic_cast<TJPEGImage *>(source)) {
     data_ = j->data_;
     width_ = j->width_;
@@ -164,30 +141,17 @@ void TJPEGImage::Assign(TPersistent *source) {
     scale_ = j->scale_;
     smoothing_ = j->smoothing_;
     performance_ = j->performance_;
-    if (j->bitmap_) {
-      bitmap_ = std::make_unique<TBitmap>();
-      bitmap_->Assign(j->bitmap_.get());
-    } else {
-      bitmap_.reset();
-    }
-    Changed();
-    return;
+    bitmap_ = vcl::detail::CopyBitmap(j->bitmap_.get());
+    return true;
   }
   if (auto *b = dynamic_cast<TBitmap *>(source)) {
-    auto bmp = std::make_unique<TBitmap>();
-    bmp->Assign(b);
-    bitmap_ = std::move(bmp);
+    bitmap_ = vcl::detail::CopyBitmap(b);
     data_.clear();  // compressed when needed
     width_ = bitmap_->Width();
     height_ = bitmap_->Height();
-    Changed();
-    return;
+    return true;
   }
-  if (auto *p = dynamic_cast<TPicture *>(source)) {
-    Assign(p->Graphic());
-    return;
-  }
-  TGraphic::Assign(source);
+  return false;
 }
 
 void TJPEGImage::AssignTo(TPersistent *dest) {

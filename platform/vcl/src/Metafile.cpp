@@ -12,6 +12,7 @@
 #include <libwmf/api.h>
 #include <libwmf/gd.h>
 
+#include "Graphics_p.h"
 #include "vcl/Graphics.h"
 
 namespace {
@@ -102,10 +103,9 @@ void TMetafile::SetHeight(int h) {
 }
 
 void TMetafile::LoadFromStream(TStream *stream) {
-  int64_t size = stream->Size() - stream->Position();
-  if (size < 22 || size > int64_t(256) << 20) Invalid();
-  std::vector<uint8_t> data(static_cast<size_t>(size));
-  stream->ReadBuffer(data.data(), int32_t(size));
+  std::optional<std::vector<uint8_t>> rest = vcl::detail::ReadRest(stream, 22, int64_t(256) << 20);
+  if (!rest) Invalid();
+  std::vector<uint8_t> &data = *rest;
   const uint8_t *p = data.data();
   int w = 0, h = 0;
   bool enhanced = false;
@@ -146,33 +146,23 @@ void TMetafile::LoadFromStream(TStream *stream) {
   Changed();
 }
 
-void TMetafile::SaveToStream(TStream *stream) {
-  if (!data_.empty()) stream->WriteBuffer(data_.data(), int32_t(data_.size()));
+void TMetafile::SaveToStream(TStream *stream) { vcl::detail::WriteAll(stream, data_); }
+
+void TMetafile::Clear() {
+  data_.clear();
+  cache_.reset();
+  width_ = height_ = 0;
 }
 
-void TMetafile::Assign(TPersistent *source) {
-  if (source == this) return;
-  if (!source) {
-    data_.clear();
-    cache_.reset();
-    width_ = height_ = 0;
-    Changed();
-    return;
-  }
-  if (auto *m = dynamic_cast<TMetafile *>(source)) {
-    data_ = m->data_;
-    cache_ = m->cache_;
-    width_ = m->width_;
-    height_ = m->height_;
-    enhanced_ = m->enhanced_;
-    Changed();
-    return;
-  }
-  if (auto *p = dynamic_cast<TPicture *>(source)) {
-    Assign(p->Graphic());
-    return;
-  }
-  TGraphic::Assign(source);
+bool TMetafile::CopyFrom(TPersistent *source) {
+  auto *m = dynamic_cast<TMetafile *>(source);
+  if (!m) return false;
+  data_ = m->data_;
+  cache_ = m->cache_;
+  width_ = m->width_;
+  height_ = m->height_;
+  enhanced_ = m->enhanced_;
+  return true;
 }
 
 QImage TMetafile::Render(int width, int height) const {
@@ -206,9 +196,7 @@ QImage TMetafile::Render(int width, int height) const {
 
 void TMetafile::Draw(TCanvas *canvas, const TRect &r) {
   if (!canvas || Empty() || r.Width() <= 0 || r.Height() <= 0) return;
-  QPainter *p = canvas->Painter();
-  if (!p) return;
-  p->drawImage(QRect(r.Left, r.Top, r.Width(), r.Height()), Render(r.Width(), r.Height()));
+  vcl::detail::DrawImage(canvas, r, Render(r.Width(), r.Height()));
 }
 
 QImage TMetafile::ToImage() const {

@@ -32,13 +32,14 @@ public:
   // The current frame as an 8-bit bitmap with the frame's colour table.
   TBitmap *Bitmap() const { return bitmap_.get(); }
 
-  void Assign(TPersistent *source) override;
   void Draw(TCanvas *canvas, const TRect &r) override;
   QImage ToImage() const override;
   std::unique_ptr<TGraphic> NewEmpty() const override { return std::make_unique<TGIFImage>(); }
 
 protected:
   void AssignTo(TPersistent *dest) override;
+  void Clear() override;
+  bool CopyFrom(TPersistent *source) override;
 
 private:
   std::vector<uint8_t> data_;

@@ -351,11 +351,18 @@ public:
   QPixmap ToPixmap() const;
   // An empty picture of the same class (TPicture copies pictures through it).
   virtual std::unique_ptr<TGraphic> NewEmpty() const = 0;
+  // nullptr empties the picture, a picture the class can hold is copied, a TPicture gives
+  // its graphic; anything else is asked to AssignTo. OnChange follows once.
+  void Assign(TPersistent *source) override;
 
   TNotifyEvent OnChange;
 
 protected:
   void Changed();
+  // Assign's steps for one class, neither announcing the change: empty the picture; take
+  // source's picture when this class can hold it (false when it cannot).
+  virtual void Clear() = 0;
+  virtual bool CopyFrom(TPersistent *source) = 0;
 
 private:
   bool transparent_ = false;
@@ -418,7 +425,6 @@ public:
   TColor TransparentColor() const;
   void SetTransparentColor(TColor c);
 
-  void Assign(TPersistent *source) override;
   void Draw(TCanvas *canvas, const TRect &r) override;
   QImage ToImage() const override;
   std::unique_ptr<TGraphic> NewEmpty() const override { return std::make_unique<TBitmap>(); }
@@ -431,8 +437,14 @@ public:
   void FreeImage() {}
   void ReleaseHandle() {}
 
+protected:
+  void Clear() override;
+  bool CopyFrom(TPersistent *source) override;
+
 private:
   friend class TBitmapCanvas;
+  // SetDib without announcing the change.
+  void ReplaceDib(vcl::detail::Dib dib);
   vcl::detail::DibState &State() const;
   void FlushCanvas() const;
   std::unique_ptr<vcl::detail::DibState> dib_;
@@ -453,13 +465,16 @@ public:
   bool Empty() const override;
   void LoadFromStream(TStream *stream) override;
   void SaveToStream(TStream *stream) override;
-  void Assign(TPersistent *source) override;
   void Draw(TCanvas *canvas, const TRect &r) override;
   QImage ToImage() const override;
   bool Transparent() const override { return true; }
   std::unique_ptr<TGraphic> NewEmpty() const override { return std::make_unique<TIcon>(); }
   // Number of images in the loaded file.
   int ImageCount() const;
+
+protected:
+  void Clear() override;
+  bool CopyFrom(TPersistent *source) override;
 
 private:
   std::vector<uint8_t> data_;
@@ -482,10 +497,13 @@ public:
   void SetEnhanced(bool e) { enhanced_ = e; }
   void LoadFromStream(TStream *stream) override;
   void SaveToStream(TStream *stream) override;
-  void Assign(TPersistent *source) override;
   void Draw(TCanvas *canvas, const TRect &r) override;
   QImage ToImage() const override;
   std::unique_ptr<TGraphic> NewEmpty() const override { return std::make_unique<TMetafile>(); }
+
+protected:
+  void Clear() override;
+  bool CopyFrom(TPersistent *source) override;
 
 private:
   // The records played into a picture of that size (kept for the next paint of that size).

@@ -64,16 +64,19 @@ public:
   TBitmap *Bitmap();
   const std::vector<uint8_t> &Data() const { return data_; }
 
-  void Assign(TPersistent *source) override;
   void Draw(TCanvas *canvas, const TRect &r) override;
   QImage ToImage() const override;
   std::unique_ptr<TGraphic> NewEmpty() const override { return std::make_unique<TJPEGImage>(); }
 
 protected:
   void AssignTo(TPersistent *dest) override;
+  void Clear() override;
+  bool CopyFrom(TPersistent *source) override;
 
 private:
   void FreeBitmap();
+  template <class T>
+  void SetDecoding(T &option, T value);
   std::vector<uint8_t> data_;
   std::unique_ptr<TBitmap> bitmap_;
   int width_ = 0;
