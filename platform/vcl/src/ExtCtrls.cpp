@@ -248,6 +248,8 @@ void TShape::Paint() {
 
 // ---------------------------------------------------------------- timer
 
+class TTimer::Clock : public QTimer {};
+
 TTimer::TTimer(TComponent *AOwner) : TComponent(AOwner) {}
 
 TTimer::~TTimer() = default;
@@ -271,7 +273,7 @@ void TTimer::UpdateTimer() {
   if (!enabled_ || interval_ == 0 || VclTest::ManualTimers()) return;
   Vcl::EnsureQt();
   if (!timer_) {
-    timer_ = std::make_unique<QTimer>();
+    timer_ = std::make_unique<Clock>();
     QObject::connect(timer_.get(), &QTimer::timeout, timer_.get(), [this] {
       if (!VclTest::ManualTimers()) Fire();
     });

@@ -6,8 +6,13 @@
 
 using namespace Vcl::detail;
 
+class TTabbedNotebook::TabRow : public QTabBar {
+ public:
+  using QTabBar::QTabBar;
+};
+
 TTabbedNotebook::TTabbedNotebook(TComponent *AOwner) : TNotebook(AOwner) {
-  tabs_ = new QTabBar(Widget());
+  tabs_ = new TabRow(Widget());
   tabs_->setDrawBase(true);
   QObject::connect(tabs_, &QTabBar::currentChanged, tabs_, [this](int i) {
     if (syncing_ || i < 0) return;

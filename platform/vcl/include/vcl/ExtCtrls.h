@@ -8,8 +8,6 @@
 #include "vcl/Controls.h"
 #include "vcl/Graphics.h"
 
-class QTimer;
-
 // ---------------------------------------------------------------- panels
 
 class TCustomPanel : public TCustomControl {
@@ -149,7 +147,8 @@ class TTimer : public TComponent {
   void UpdateTimer();
   bool enabled_ = true;
   unsigned interval_ = 1000;
-  std::unique_ptr<QTimer> timer_;
+  class Clock;  // the window system's timer (ExtCtrls.cpp)
+  std::unique_ptr<Clock> timer_;
 };
 
 // ---------------------------------------------------------------- notebook

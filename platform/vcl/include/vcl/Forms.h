@@ -9,8 +9,6 @@
 
 #include "vcl/Controls.h"
 
-class QEventLoop;
-
 // Window styles a form's CreateParams may set.
 #ifndef WS_OVERLAPPED
 #define WS_OVERLAPPED 0x00000000L

@@ -9,7 +9,6 @@
 #include "vcl/Graphics.h"
 
 class TPopupMenu;
-class QMenu;
 
 VCL_EXCEPTION(EMenuError, Exception);
 

@@ -3,8 +3,6 @@
 
 #include "vcl/ExtCtrls.h"
 
-class QTabBar;
-
 using TTabPage = TPage;
 
 class TTabbedNotebook : public TNotebook {
@@ -21,7 +19,8 @@ class TTabbedNotebook : public TNotebook {
   void PagesChanged() override;
 
  private:
-  QTabBar *tabs_;
+  class TabRow;  // the row of tabs (TabNotBk.cpp)
+  TabRow *tabs_;
   int tabsPerRow_ = 3;
   int syncing_ = 0;
 };
