@@ -262,6 +262,7 @@ TEST_F(SoundPanelTest, AfterStopTheLedStaysAndTheBarsFollowTheMeter) {
   w9x::testing::AdvanceAudioClock(300);
   Idle();
   EXPECT_EQ(Led(), "00:30");
+  EXPECT_EQ(Main->left->Position(), 10) << "the wave plays at 20000 of 32767";
   Main->Stop1->Click();
   EXPECT_EQ(Main->MediaPlayer1->Mode(), mpStopped);
   EXPECT_NE(Log().find("Stop;"), std::string::npos) << "both players are stopped";

@@ -458,8 +458,45 @@ TEST_F(StuffTest, SoftwareMixerMetersShowTheWaveOutput) {
   TStuff *s = Make();
   s->playsound(nullptr);
   // Speakers, Wave and SW Synth each have a two-channel peak meter.
-  EXPECT_EQ(s->MeterTable->Items()->Count(), 3);
+  ASSERT_EQ(s->MeterTable->Items()->Count(), 3);
   EXPECT_EQ(s->LeftChannel(), 0);
+
+  // A 200 ms square tone of amplitude 20000 on the left, 8000 on the right, at full volume.
+  ASSERT_EQ(waveOutSetVolume(nullptr, 0xFFFFFFFF), MMRESULT(MMSYSERR_NOERROR));
+  WAVEFORMATEX format{WAVE_FORMAT_PCM, 2, 44100, 44100 * 4, 4, 16, 0};
+  HWAVEOUT out = nullptr;
+  ASSERT_EQ(waveOutOpen(&out, WAVE_MAPPER, &format, 0, 0, CALLBACK_NULL), MMRESULT(MMSYSERR_NOERROR));
+  std::vector<int16_t> tone(44100 / 5 * 2);
+  for (size_t i = 0; i < tone.size(); i += 2) {
+    const bool high = (i / 2 / 50) % 2;
+    tone[i] = high ? 20000 : -20000;
+    tone[i + 1] = high ? 8000 : -8000;
+  }
+  WAVEHDR header{};
+  header.lpData = reinterpret_cast<LPSTR>(tone.data());
+  header.dwBufferLength = DWORD(tone.size() * sizeof(int16_t));
+  ASSERT_EQ(waveOutPrepareHeader(out, &header, sizeof header), MMRESULT(MMSYSERR_NOERROR));
+  ASSERT_EQ(waveOutWrite(out, &header, sizeof header), MMRESULT(MMSYSERR_NOERROR));
+  auto poll = [&](uint32_t millis) {
+    w9x::testing::AdvanceAudioClock(millis);
+    w9x::testing::AdvanceTickCount(millis);
+    s->PollMeters();
+  };
+  using V = std::vector<std::string>;
+  poll(50);
+  EXPECT_EQ((V{Row(s, 0)[1], Row(s, 0)[2]}), (V{"10", "4"})) << "the speakers";
+  EXPECT_EQ((V{Row(s, 1)[1], Row(s, 1)[2]}), (V{"10", "4"})) << "the wave line";
+  EXPECT_EQ((V{Row(s, 2)[1], Row(s, 2)[2]}), (V{"0", "0"})) << "the synthesizer plays nothing";
+  EXPECT_EQ(s->LeftChannel(), 10);
+  EXPECT_EQ(s->RightChannel(), 4);
+  // The tone ends: the meters fall back to nothing.
+  poll(300);
+  EXPECT_EQ((V{Row(s, 0)[1], Row(s, 0)[2]}), (V{"0", "0"})) << "the speakers";
+  EXPECT_EQ((V{Row(s, 1)[1], Row(s, 1)[2]}), (V{"0", "0"})) << "the wave line";
+  EXPECT_EQ(s->LeftChannel(), 0);
+  EXPECT_EQ(s->RightChannel(), 0);
+  waveOutUnprepareHeader(out, &header, sizeof header);
+  EXPECT_EQ(waveOutClose(out), MMRESULT(MMSYSERR_NOERROR));
 }
 
 TEST_F(StuffTest, SettingTheWallpaperRecordsIt) {
