@@ -14,11 +14,13 @@
 
 #include "w9x/files.h"
 #include "w9x/machine.h"
+#include "kernel32/reported.h"
 #include "machine/internal.h"
 #include "win/fileapi.h"
 
 namespace fs = std::filesystem;
 using namespace w9x::detail;
+using namespace w9x::kernel32;
 
 namespace {
 
@@ -28,24 +30,6 @@ FILETIME ToFileTime(const struct timespec &ts) {
                116444736000000000ull;
   return {static_cast<DWORD>(t & 0xFFFFFFFFu), static_cast<DWORD>(t >> 32)};
 }
-
-// Resolves a path for a file function; sets the last error when it fails.
-bool Resolve(LPCSTR path, HostPath &h, WinPath *parsed = nullptr) {
-  if (!path) {
-    SetError(ERROR_INVALID_PARAMETER);
-    return false;
-  }
-  WinPath p;
-  DWORD err = 0;
-  if (!ParseWindowsPath(path, p, err) || !ResolveHost(p, h, err)) {
-    SetError(err);
-    return false;
-  }
-  if (parsed) *parsed = p;
-  return true;
-}
-
-void NotFound(const HostPath &h) { SetError(h.parentExists ? ERROR_FILE_NOT_FOUND : ERROR_PATH_NOT_FOUND); }
 
 // CON, PRN, AUX, NUL, COM1-9, LPT1-9, in any letter case.
 bool IsDeviceName(std::string_view n) {
@@ -220,6 +204,26 @@ std::FILE *OpenFile(std::string_view winPath, const char *mode) {
 }  // namespace w9x
 
 namespace {
+
+// The status of the file h names (LinkStatus: of a link itself); Missing(h) when there is none.
+DWORD Status(const HostPath &h, struct stat &st) {
+  return h.exists && ::stat(h.host.c_str(), &st) == 0 ? ERROR_SUCCESS : Missing(h);
+}
+DWORD LinkStatus(const HostPath &h, struct stat &st) {
+  return h.exists && ::lstat(h.host.c_str(), &st) == 0 ? ERROR_SUCCESS : Missing(h);
+}
+
+// A file function on one path: body(h) runs on the path found. An exception without a
+// code of its own is a refusal.
+template <class F>
+BOOL OnPath(LPCSTR path, F body) {
+  return Reported(OwnCode{ERROR_ACCESS_DENIED}, [&]() -> DWORD {
+    HostPath h;
+    if (DWORD err = Resolve(path, h)) return err;
+    return body(h);
+  });
+}
+
 // Hands out a search with results: the first goes to the caller, the handle gives the rest.
 HANDLE StartSearch(std::unique_ptr<FindState> state, LPWIN32_FIND_DATAA first) {
   *first = state->results[0];
@@ -227,95 +231,93 @@ HANDLE StartSearch(std::unique_ptr<FindState> state, LPWIN32_FIND_DATAA first) {
   std::lock_guard lock(g_findMutex);
   FindState *raw = state.release();
   g_finds.insert(raw);
-  SetError(ERROR_SUCCESS);
   return raw;
 }
+
+// "." and ".." of folder dir where pattern matches them, as Windows lists them in a subfolder.
+void AddDots(const std::string &pattern, const HostPath &dir, std::vector<WIN32_FIND_DATAA> &out) {
+  for (const char *dot : {".", ".."}) {
+    if (!w9x::WildcardMatch(pattern, dot)) continue;
+    fs::path h = std::string(dot) == "." ? dir.host : dir.host.parent_path();
+    struct stat st {};
+    if (::stat(h.c_str(), &st) != 0) continue;
+    WIN32_FIND_DATAA d;
+    Fill(d, dot, dot, h, st);
+    d.dwFileAttributes = FILE_ATTRIBUTE_DIRECTORY;
+    out.push_back(d);
+  }
+}
+
+// The files and folders of dir whose long name or alias pattern matches; links only when
+// what they reach lies on the drives, never the machine's own files.
+void AddEntries(const std::string &pattern, const HostPath &dir, std::vector<WIN32_FIND_DATAA> &out) {
+  auto map = CurrentDriveMap();
+  // Entries of a folder that holds the machine's own folder may be the machine's files.
+  const bool nearMachine = Inside(map->machineRoot, dir.real);
+  for (const auto &[name, alias] : FolderAliases(dir.real)) {
+    if (!w9x::WildcardMatch(pattern, name) && !w9x::WildcardMatch(pattern, alias)) continue;
+    fs::path h = dir.real / name;
+    struct stat st {}, lst {};
+    if (::lstat(h.c_str(), &lst) != 0) continue;
+    if (S_ISLNK(lst.st_mode)) {
+      fs::path target;
+      if (!FollowLinks(h, target) || !Reachable(*map, target) || ::stat(h.c_str(), &st) != 0) continue;
+    } else {
+      if (nearMachine && !Reachable(*map, h)) continue;
+      st = lst;
+    }
+    if (!S_ISDIR(st.st_mode) && !S_ISREG(st.st_mode)) continue;
+    WIN32_FIND_DATAA d;
+    Fill(d, name, alias, h, st);
+    out.push_back(d);
+  }
+}
+
+// Why a search for "folder\" or a drive alone finds nothing: it names no file in the
+// folder, or the folder is missing.
+DWORD NoFileIn(const WinPath &folderPath) {
+  if (folderPath.parts.empty()) return ERROR_FILE_NOT_FOUND;
+  HostPath folder;
+  DWORD err = 0;
+  std::error_code ec;
+  bool isFolder = ResolveHost(folderPath, folder, err) && folder.exists && fs::is_directory(folder.host, ec);
+  return isFolder ? ERROR_FILE_NOT_FOUND : ERROR_PATH_NOT_FOUND;
+}
+
 }  // namespace
 
 HANDLE FindFirstFileA(LPCSTR lpFileName, LPWIN32_FIND_DATAA lpFindFileData) {
-  if (!lpFileName || !lpFindFileData) {
-    SetError(ERROR_INVALID_PARAMETER);
-    return INVALID_HANDLE_VALUE;
-  }
-  try {
+  HANDLE search = INVALID_HANDLE_VALUE;
+  Reported(OwnCode{ERROR_PATH_NOT_FOUND}, [&]() -> DWORD {
+    if (!lpFileName || !lpFindFileData) return ERROR_INVALID_PARAMETER;
     WinPath p;
     DWORD err = 0;
-    if (!ParseWindowsPath(lpFileName, p, err, true)) {
-      SetError(err);
-      return INVALID_HANDLE_VALUE;
-    }
+    if (!ParseWindowsPath(lpFileName, p, err, true)) return err;
     std::string_view raw(lpFileName);
-    if (p.parts.empty() || (!raw.empty() && (raw.back() == '\\' || raw.back() == '/'))) {
-      // A folder with a trailing separator names no file in it; a missing folder is a missing path.
-      HostPath folder;
-      std::error_code ec;
-      bool isFolder = p.parts.empty() || (ResolveHost(p, folder, err) && folder.exists && fs::is_directory(folder.host, ec));
-      SetError(isFolder ? ERROR_FILE_NOT_FOUND : ERROR_PATH_NOT_FOUND);
-      return INVALID_HANDLE_VALUE;
-    }
+    if (p.parts.empty() || (!raw.empty() && (raw.back() == '\\' || raw.back() == '/'))) return NoFileIn(p);
     std::string pattern = p.parts.back();
     WinPath dirPath = p;
     dirPath.parts.pop_back();
     dirPath.trailingSeparator = false;
     HostPath dir;
-    if (!ResolveHost(dirPath, dir, err)) {
-      SetError(err);
-      return INVALID_HANDLE_VALUE;
-    }
+    if (!ResolveHost(dirPath, dir, err)) return err;
     std::error_code ec;
-    if (!dir.exists || !fs::is_directory(dir.host, ec)) {
-      SetError(ERROR_PATH_NOT_FOUND);
-      return INVALID_HANDLE_VALUE;
-    }
+    if (!dir.exists || !fs::is_directory(dir.host, ec)) return ERROR_PATH_NOT_FOUND;
     auto state = std::make_unique<FindState>();
     if (IsDeviceName(pattern)) {  // a device is found in any folder, as Windows 98 lists it
       WIN32_FIND_DATAA d{};
       d.dwFileAttributes = FILE_ATTRIBUTE_DEVICE;
       std::snprintf(d.cFileName, sizeof d.cFileName, "%s", pattern.c_str());
       state->results.push_back(d);
-      return StartSearch(std::move(state), lpFindFileData);
+    } else {
+      if (!dirPath.parts.empty()) AddDots(pattern, dir, state->results);
+      AddEntries(pattern, dir, state->results);
+      if (state->results.empty()) return ERROR_FILE_NOT_FOUND;
     }
-    struct stat st {};
-    if (!dirPath.parts.empty()) {  // "." and ".." as Windows lists them in a subfolder
-      for (const char *dot : {".", ".."}) {
-        if (!w9x::WildcardMatch(pattern, dot)) continue;
-        fs::path h = std::string(dot) == "." ? dir.host : dir.host.parent_path();
-        if (::stat(h.c_str(), &st) != 0) continue;
-        WIN32_FIND_DATAA d;
-        Fill(d, dot, dot, h, st);
-        d.dwFileAttributes = FILE_ATTRIBUTE_DIRECTORY;
-        state->results.push_back(d);
-      }
-    }
-    auto map = CurrentDriveMap();
-    // Entries of a folder that holds the machine's own folder may be the machine's files.
-    const bool nearMachine = Inside(map->machineRoot, dir.real);
-    for (const auto &[name, alias] : FolderAliases(dir.real)) {
-      if (!w9x::WildcardMatch(pattern, name) && !w9x::WildcardMatch(pattern, alias)) continue;
-      fs::path h = dir.real / name;
-      struct stat lst {};
-      if (::lstat(h.c_str(), &lst) != 0) continue;
-      if (S_ISLNK(lst.st_mode)) {  // list links only when what they reach lies on the drives
-        fs::path target;
-        if (!FollowLinks(h, target) || !Reachable(*map, target) || ::stat(h.c_str(), &st) != 0) continue;
-      } else {
-        if (nearMachine && !Reachable(*map, h)) continue;
-        st = lst;
-      }
-      if (!S_ISDIR(st.st_mode) && !S_ISREG(st.st_mode)) continue;
-      WIN32_FIND_DATAA d;
-      Fill(d, name, alias, h, st);
-      state->results.push_back(d);
-    }
-    if (state->results.empty()) {
-      SetError(ERROR_FILE_NOT_FOUND);
-      return INVALID_HANDLE_VALUE;
-    }
-    return StartSearch(std::move(state), lpFindFileData);
-  } catch (const std::exception &e) {
-    SetError(CodeOf(e, ERROR_PATH_NOT_FOUND));
-    return INVALID_HANDLE_VALUE;
-  }
+    search = StartSearch(std::move(state), lpFindFileData);
+    return ERROR_SUCCESS;
+  });
+  return search;
 }
 
 BOOL FindNextFileA(HANDLE hFindFile, LPWIN32_FIND_DATAA lpFindFileData) {
@@ -348,151 +350,98 @@ BOOL FindClose(HANDLE hFindFile) {
 }
 
 DWORD GetFileAttributesA(LPCSTR lpFileName) {
-  try {
-    HostPath h;
-    if (!Resolve(lpFileName, h)) return INVALID_FILE_ATTRIBUTES;
+  DWORD attributes = INVALID_FILE_ATTRIBUTES;
+  OnPath(lpFileName, [&](const HostPath &h) -> DWORD {
     struct stat st {};
-    if (!h.exists || ::stat(h.host.c_str(), &st) != 0) {
-      NotFound(h);
-      return INVALID_FILE_ATTRIBUTES;
-    }
-    SetError(ERROR_SUCCESS);
-    return AttributesOf(h.host, st);
-  } catch (const std::exception &e) {
-    SetError(CodeOf(e, ERROR_ACCESS_DENIED));
-    return INVALID_FILE_ATTRIBUTES;
-  }
+    if (DWORD err = Status(h, st)) return err;
+    attributes = AttributesOf(h.host, st);
+    return ERROR_SUCCESS;
+  });
+  return attributes;
 }
 
 BOOL SetFileAttributesA(LPCSTR lpFileName, DWORD dwFileAttributes) {
-  try {
-    HostPath h;
-    if (!Resolve(lpFileName, h)) return FALSE;
+  return OnPath(lpFileName, [&](const HostPath &h) -> DWORD {
     struct stat st {};
-    if (!h.exists || ::stat(h.host.c_str(), &st) != 0) {
-      NotFound(h);
-      return FALSE;
-    }
-    if (h.longParts.empty()) {
-      SetError(ERROR_ACCESS_DENIED);
-      return FALSE;
-    }
-    DWORD kept = dwFileAttributes & kKeptBits;
-    if (S_ISDIR(st.st_mode)) {
-      SaveKept(h.host, kept);
-    } else {
-      mode_t mode = st.st_mode & 07777;
-      mode = (dwFileAttributes & FILE_ATTRIBUTE_READONLY) ? (mode & ~(S_IWUSR | S_IWGRP | S_IWOTH)) : (mode | S_IWUSR);
-      // Kept bits first: a file made read-only may still take an extended attribute.
-      SaveKept(h.host, kept);
-      if (::chmod(h.host.c_str(), mode) != 0) {
-        SetError(ErrnoToWin(errno));
-        return FALSE;
-      }
-    }
-    SetError(ERROR_SUCCESS);
-    return TRUE;
-  } catch (const std::exception &e) {
-    SetError(CodeOf(e, ERROR_ACCESS_DENIED));
-    return FALSE;
-  }
+    if (DWORD err = Status(h, st)) return err;
+    if (h.longParts.empty()) return ERROR_ACCESS_DENIED;  // a drive's root
+    // Kept bits first: a file made read-only may still take an extended attribute.
+    SaveKept(h.host, dwFileAttributes & kKeptBits);
+    if (S_ISDIR(st.st_mode)) return ERROR_SUCCESS;
+    mode_t mode = st.st_mode & 07777;
+    mode = (dwFileAttributes & FILE_ATTRIBUTE_READONLY) ? (mode & ~(S_IWUSR | S_IWGRP | S_IWOTH)) : (mode | S_IWUSR);
+    if (::chmod(h.host.c_str(), mode) != 0) return ErrnoToWin(errno);
+    return ERROR_SUCCESS;
+  });
 }
 
 BOOL CopyFileA(LPCSTR lpExistingFileName, LPCSTR lpNewFileName, BOOL bFailIfExists) {
-  if (!lpExistingFileName || !lpNewFileName) {
-    SetError(ERROR_PATH_NOT_FOUND);
-    return FALSE;
-  }
-  try {
+  return Reported(OwnCode{ERROR_ACCESS_DENIED}, [&]() -> DWORD {
+    if (!lpExistingFileName || !lpNewFileName) return ERROR_PATH_NOT_FOUND;
     HostPath from, to;
-    if (!Resolve(lpExistingFileName, from) || !Resolve(lpNewFileName, to)) return FALSE;
+    if (DWORD err = Resolve(lpExistingFileName, from)) return err;
+    if (DWORD err = Resolve(lpNewFileName, to)) return err;
     struct stat st {};
-    if (!from.exists || ::stat(from.host.c_str(), &st) != 0) {
-      NotFound(from);
-      return FALSE;
-    }
-    if (S_ISDIR(st.st_mode)) {
-      SetError(ERROR_ACCESS_DENIED);
-      return FALSE;
-    }
-    if (!to.parentExists) {
-      SetError(ERROR_PATH_NOT_FOUND);
-      return FALSE;
-    }
+    if (DWORD err = Status(from, st)) return err;
+    if (S_ISDIR(st.st_mode)) return ERROR_ACCESS_DENIED;
+    if (!to.parentExists) return ERROR_PATH_NOT_FOUND;
     struct stat tst {};
     if (to.exists && ::stat(to.host.c_str(), &tst) == 0) {
-      if (bFailIfExists) {
-        SetError(ERROR_FILE_EXISTS);
-        return FALSE;
-      }
-      if (S_ISDIR(tst.st_mode) || !Writable(tst)) {
-        SetError(ERROR_ACCESS_DENIED);
-        return FALSE;
-      }
-      if (tst.st_dev == st.st_dev && tst.st_ino == st.st_ino) {
-        SetError(ERROR_SHARING_VIOLATION);
-        return FALSE;
-      }
+      if (bFailIfExists) return ERROR_FILE_EXISTS;
+      if (S_ISDIR(tst.st_mode) || !Writable(tst)) return ERROR_ACCESS_DENIED;
+      if (tst.st_dev == st.st_dev && tst.st_ino == st.st_ino) return ERROR_SHARING_VIOLATION;
     }
     CopyHostFile(from.host, to.real);
-    SetError(ERROR_SUCCESS);
-    return TRUE;
-  } catch (const std::exception &e) {
-    SetError(CodeOf(e, ERROR_ACCESS_DENIED));
-    return FALSE;
-  }
+    return ERROR_SUCCESS;
+  });
 }
 
 BOOL DeleteFileA(LPCSTR lpFileName) {
-  try {
-    HostPath h;
-    if (!Resolve(lpFileName, h)) return FALSE;
+  return OnPath(lpFileName, [](const HostPath &h) -> DWORD {
     struct stat st {};
-    if (!h.exists || ::lstat(h.host.c_str(), &st) != 0) {
-      NotFound(h);
-      return FALSE;
-    }
-    if (S_ISDIR(st.st_mode) || (!S_ISLNK(st.st_mode) && !Writable(st))) {
-      SetError(ERROR_ACCESS_DENIED);
-      return FALSE;
-    }
-    if (Bears(h)) return FALSE;
-    if (::unlink(h.host.c_str()) != 0) {
-      SetError(ErrnoToWin(errno));
-      return FALSE;
-    }
+    if (DWORD err = LinkStatus(h, st)) return err;
+    if (S_ISDIR(st.st_mode) || (!S_ISLNK(st.st_mode) && !Writable(st)) || Bears(h)) return ERROR_ACCESS_DENIED;
+    if (::unlink(h.host.c_str()) != 0) return ErrnoToWin(errno);
     StoreRename(h.host, std::nullopt);
-    SetError(ERROR_SUCCESS);
-    return TRUE;
-  } catch (const std::exception &e) {
-    SetError(CodeOf(e, ERROR_ACCESS_DENIED));
-    return FALSE;
-  }
+    return ERROR_SUCCESS;
+  });
 }
 
+namespace {
+
+// After a rename of from to to failed with renameErr: across file systems a file is copied
+// and its source removed, when flags allow it. When the source cannot be removed it stays,
+// and a copy that replaced nothing goes again.
+DWORD MoveByCopy(const fs::path &from, const fs::path &to, DWORD flags, bool folder, int renameErr) {
+  if (renameErr != EXDEV || folder) return renameErr == EXDEV ? ERROR_NOT_SAME_DEVICE : ErrnoToWin(renameErr);
+  if (!(flags & MOVEFILE_COPY_ALLOWED)) return ERROR_NOT_SAME_DEVICE;
+  struct stat before {};
+  const bool targetExisted = ::lstat(to.c_str(), &before) == 0;
+  CopyHostFile(from, to);
+  if (::unlink(from.c_str()) != 0) {
+    int e = errno;
+    if (!targetExisted) {
+      ::unlink(to.c_str());
+      StoreRename(to, std::nullopt);
+    }
+    return ErrnoToWin(e);
+  }
+  return ERROR_SUCCESS;
+}
+
+}  // namespace
+
 BOOL MoveFileExA(LPCSTR lpExistingFileName, LPCSTR lpNewFileName, DWORD dwFlags) {
-  try {
+  return Reported(OwnCode{ERROR_ACCESS_DENIED}, [&]() -> DWORD {
     HostPath from, to;
     WinPath toParsed;
-    if (!Resolve(lpExistingFileName, from)) return FALSE;
-    if (!lpNewFileName) {
-      SetError(ERROR_INVALID_PARAMETER);  // deleting at the next start is the boot tool's business
-      return FALSE;
-    }
-    if (!Resolve(lpNewFileName, to, &toParsed)) return FALSE;
+    if (DWORD err = Resolve(lpExistingFileName, from)) return err;
+    if (!lpNewFileName) return ERROR_INVALID_PARAMETER;  // deleting at the next start is the boot tool's business
+    if (DWORD err = Resolve(lpNewFileName, to, &toParsed)) return err;
     struct stat st {};
-    if (!from.exists || ::lstat(from.host.c_str(), &st) != 0) {
-      NotFound(from);
-      return FALSE;
-    }
-    if (from.longParts.empty() || Bears(from) || Bears(to)) {
-      SetError(ERROR_ACCESS_DENIED);
-      return FALSE;
-    }
-    if (!to.parentExists) {
-      SetError(ERROR_PATH_NOT_FOUND);
-      return FALSE;
-    }
+    if (DWORD err = LinkStatus(from, st)) return err;
+    if (from.longParts.empty() || Bears(from) || Bears(to)) return ERROR_ACCESS_DENIED;
+    if (!to.parentExists) return ERROR_PATH_NOT_FOUND;
     const bool sameFile = to.exists && from.host == to.host;
     if (sameFile && !toParsed.parts.empty()) to.host = to.host.parent_path() / toParsed.parts.back();  // a new letter case
     // A file replaced under another letter case takes the name as passed.
@@ -503,54 +452,23 @@ BOOL MoveFileExA(LPCSTR lpExistingFileName, LPCSTR lpNewFileName, DWORD dwFlags)
       to.host = to.host.parent_path() / toParsed.parts.back();
     }
     if (to.exists && !sameFile) {
+      if (!(dwFlags & MOVEFILE_REPLACE_EXISTING)) return ERROR_ALREADY_EXISTS;
       struct stat tst {};
-      if (!(dwFlags & MOVEFILE_REPLACE_EXISTING)) {
-        SetError(ERROR_ALREADY_EXISTS);
-        return FALSE;
-      }
-      if (::stat((replaced.empty() ? to.host : replaced).c_str(), &tst) == 0 && (S_ISDIR(tst.st_mode) || !Writable(tst))) {
-        SetError(ERROR_ACCESS_DENIED);
-        return FALSE;
-      }
+      if (::stat((replaced.empty() ? to.host : replaced).c_str(), &tst) == 0 && (S_ISDIR(tst.st_mode) || !Writable(tst)))
+        return ERROR_ACCESS_DENIED;
     }
     if (S_ISDIR(st.st_mode)) {
       std::string f = from.host.string() + "/", t = to.host.string() + "/";
-      if (t.compare(0, f.size(), f) == 0) {  // into itself
-        SetError(ERROR_ACCESS_DENIED);
-        return FALSE;
-      }
+      if (t.compare(0, f.size(), f) == 0) return ERROR_ACCESS_DENIED;  // into itself
     }
     if (::rename(from.host.c_str(), to.host.c_str()) != 0) {
-      if (errno != EXDEV || S_ISDIR(st.st_mode)) {
-        SetError(errno == EXDEV ? ERROR_NOT_SAME_DEVICE : ErrnoToWin(errno));
-        return FALSE;
-      }
-      if (!(dwFlags & MOVEFILE_COPY_ALLOWED)) {
-        SetError(ERROR_NOT_SAME_DEVICE);
-        return FALSE;
-      }
-      struct stat before {};
-      const bool targetExisted = ::lstat(to.host.c_str(), &before) == 0;
-      CopyHostFile(from.host, to.host);
-      if (::unlink(from.host.c_str()) != 0) {
-        // Not moved: the source stays. A copy that replaced nothing goes again.
-        int e = errno;
-        if (!targetExisted) {
-          ::unlink(to.host.c_str());
-          StoreRename(to.host, std::nullopt);
-        }
-        SetError(ErrnoToWin(e));
-        return FALSE;
-      }
+      int e = errno;
+      if (DWORD err = MoveByCopy(from.host, to.host, dwFlags, S_ISDIR(st.st_mode), e)) return err;
     }
     if (!replaced.empty() && ::unlink(replaced.c_str()) == 0) StoreRename(replaced, std::nullopt);
     StoreRename(from.host, to.host);
-    SetError(ERROR_SUCCESS);
-    return TRUE;
-  } catch (const std::exception &e) {
-    SetError(CodeOf(e, ERROR_ACCESS_DENIED));
-    return FALSE;
-  }
+    return ERROR_SUCCESS;
+  });
 }
 
 BOOL MoveFileA(LPCSTR lpExistingFileName, LPCSTR lpNewFileName) {
@@ -558,75 +476,39 @@ BOOL MoveFileA(LPCSTR lpExistingFileName, LPCSTR lpNewFileName) {
 }
 
 BOOL CreateDirectoryA(LPCSTR lpPathName, LPSECURITY_ATTRIBUTES) {
-  try {
-    HostPath h;
-    if (!Resolve(lpPathName, h)) return FALSE;
-    if (h.exists) {
-      SetError(ERROR_ALREADY_EXISTS);
-      return FALSE;
-    }
-    if (!h.parentExists) {
-      SetError(ERROR_PATH_NOT_FOUND);
-      return FALSE;
-    }
-    if (::mkdir(h.host.c_str(), 0755) != 0) {
-      SetError(ErrnoToWin(errno));
-      return FALSE;
-    }
-    SetError(ERROR_SUCCESS);
-    return TRUE;
-  } catch (const std::exception &e) {
-    SetError(CodeOf(e, ERROR_ACCESS_DENIED));
-    return FALSE;
-  }
+  return OnPath(lpPathName, [](const HostPath &h) -> DWORD {
+    if (h.exists) return ERROR_ALREADY_EXISTS;
+    if (!h.parentExists) return ERROR_PATH_NOT_FOUND;
+    if (::mkdir(h.host.c_str(), 0755) != 0) return ErrnoToWin(errno);
+    return ERROR_SUCCESS;
+  });
 }
 
 BOOL RemoveDirectoryA(LPCSTR lpPathName) {
-  try {
-    HostPath h;
-    if (!Resolve(lpPathName, h)) return FALSE;
+  return OnPath(lpPathName, [](const HostPath &h) -> DWORD {
     struct stat st {};
-    if (!h.exists || ::lstat(h.host.c_str(), &st) != 0) {
-      NotFound(h);
-      return FALSE;
-    }
-    if (!S_ISDIR(st.st_mode)) {
-      SetError(ERROR_DIRECTORY);
-      return FALSE;
-    }
-    if (h.longParts.empty() || Bears(h)) {  // a drive's root, or a folder that holds one
-      SetError(ERROR_ACCESS_DENIED);
-      return FALSE;
-    }
-    if (IsCurrentFolder(h)) {  // it is in use: the process would be left in a folder that is gone
-      SetError(ERROR_ACCESS_DENIED);
-      return FALSE;
-    }
-    if (::rmdir(h.host.c_str()) != 0) {
-      SetError(errno == ENOTEMPTY || errno == EEXIST ? ERROR_DIR_NOT_EMPTY : ErrnoToWin(errno));
-      return FALSE;
-    }
+    if (DWORD err = LinkStatus(h, st)) return err;
+    if (!S_ISDIR(st.st_mode)) return ERROR_DIRECTORY;
+    // A drive's root, or a folder that holds one; or the current folder, which is in use:
+    // the process would be left in a folder that is gone.
+    if (h.longParts.empty() || Bears(h) || IsCurrentFolder(h)) return ERROR_ACCESS_DENIED;
+    if (::rmdir(h.host.c_str()) != 0) return errno == ENOTEMPTY || errno == EEXIST ? ERROR_DIR_NOT_EMPTY : ErrnoToWin(errno);
     StoreRename(h.host, std::nullopt);
-    SetError(ERROR_SUCCESS);
-    return TRUE;
-  } catch (const std::exception &e) {
-    SetError(CodeOf(e, ERROR_ACCESS_DENIED));
-    return FALSE;
-  }
+    return ERROR_SUCCESS;
+  });
 }
 
 DWORD GetLogicalDrives() {
-  try {
-    DWORD mask = 0;
+  DWORD mask = 0;
+  Reported(FixedCode{ERROR_INVALID_FUNCTION}, [&]() -> DWORD {
+    DWORD present = 0;
     std::error_code ec;
     for (const auto &[letter, root] : w9x::Machine::Current().Drives())
-      if (fs::is_directory(root, ec)) mask |= 1u << (letter - 'A');
-    SetError(ERROR_SUCCESS);
-    return mask;
-  } catch (const std::exception &) {
-    SetError(ERROR_INVALID_FUNCTION);
-    return 0;
-  }
+      if (fs::is_directory(root, ec)) present |= 1u << (letter - 'A');
+    mask = present;
+    return ERROR_SUCCESS;
+  });
+  return mask;
 }
 
 UINT GetDriveTypeA(LPCSTR lpRootPathName) {

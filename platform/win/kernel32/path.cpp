@@ -2,12 +2,23 @@
 #include <algorithm>
 #include <cstring>
 
+#include "kernel32/reported.h"
 #include "machine/internal.h"
 #include "win/fileapi.h"
 #include "w9x/files.h"
 
 namespace fs = std::filesystem;
 using namespace w9x::detail;
+using namespace w9x::kernel32;
+
+DWORD w9x::kernel32::Resolve(LPCSTR path, HostPath &h, WinPath *parsed) {
+  if (!path) return ERROR_INVALID_PARAMETER;
+  WinPath p;
+  DWORD err = 0;
+  if (!ParseWindowsPath(path, p, err) || !ResolveHost(p, h, err)) return err;
+  if (parsed) *parsed = p;
+  return ERROR_SUCCESS;
+}
 
 namespace {
 
@@ -21,47 +32,43 @@ DWORD PutPath(const std::string &s, LPSTR buf, DWORD size) {
 
 }  // namespace
 
+namespace {
+
+// Parses and finds a path that must exist.
+DWORD ResolveExisting(LPCSTR path, WinPath &p, HostPath &h) {
+  if (DWORD err = Resolve(path, h, &p)) return err;
+  return h.exists ? ERROR_SUCCESS : Missing(h);
+}
+
+// A path function's frame: whatever goes wrong inside is a path not found.
+template <class F>
+bool PathCall(F body) {
+  return Reported(FixedCode{ERROR_PATH_NOT_FOUND}, body);
+}
+
+}  // namespace
+
 DWORD GetCurrentDirectoryA(DWORD nBufferLength, LPSTR lpBuffer) {
-  try {
-    SetError(ERROR_SUCCESS);
-    return PutPath(FormatWindowsPath(CurrentDirectory()), lpBuffer, nBufferLength);
-  } catch (const std::exception &) {
-    SetError(ERROR_PATH_NOT_FOUND);
-    return 0;
-  }
+  DWORD length = 0;
+  PathCall([&]() -> DWORD {
+    length = PutPath(FormatWindowsPath(CurrentDirectory()), lpBuffer, nBufferLength);
+    return ERROR_SUCCESS;
+  });
+  return length;
 }
 
 BOOL SetCurrentDirectoryA(LPCSTR lpPathName) {
-  if (!lpPathName) {
-    SetError(ERROR_INVALID_PARAMETER);
-    return FALSE;
-  }
-  try {
+  return PathCall([&]() -> DWORD {
     WinPath p;
     HostPath h;
-    DWORD err = 0;
-    if (!ParseWindowsPath(lpPathName, p, err) || !ResolveHost(p, h, err)) {
-      SetError(err);
-      return FALSE;
-    }
+    if (DWORD err = ResolveExisting(lpPathName, p, h)) return err;
     std::error_code ec;
-    if (!h.exists) {
-      SetError(h.parentExists ? ERROR_FILE_NOT_FOUND : ERROR_PATH_NOT_FOUND);
-      return FALSE;
-    }
-    if (!fs::is_directory(h.host, ec)) {
-      SetError(ERROR_DIRECTORY);
-      return FALSE;
-    }
+    if (!fs::is_directory(h.host, ec)) return ERROR_DIRECTORY;
     p.parts = h.longParts;
     p.trailingSeparator = false;
     SetCurrentDirectoryPath(p);
-    SetError(ERROR_SUCCESS);
-    return TRUE;
-  } catch (const std::exception &) {
-    SetError(ERROR_PATH_NOT_FOUND);
-    return FALSE;
-  }
+    return ERROR_SUCCESS;
+  });
 }
 
 DWORD GetFullPathNameA(LPCSTR lpFileName, DWORD nBufferLength, LPSTR lpBuffer, LPSTR *lpFilePart) {
@@ -86,22 +93,6 @@ DWORD GetFullPathNameA(LPCSTR lpFileName, DWORD nBufferLength, LPSTR lpBuffer, L
   SetError(ERROR_SUCCESS);
   return r;
 }
-
-namespace {
-// Parses and resolves a path that must exist; sets the error and returns false otherwise.
-bool ResolveExisting(LPCSTR path, WinPath &p, HostPath &h) {
-  DWORD err = 0;
-  if (!ParseWindowsPath(path, p, err) || !ResolveHost(p, h, err)) {
-    SetError(err);
-    return false;
-  }
-  if (!h.exists) {
-    SetError(h.parentExists ? ERROR_FILE_NOT_FOUND : ERROR_PATH_NOT_FOUND);
-    return false;
-  }
-  return true;
-}
-}  // namespace
 
 // A name with neither drive nor root.
 bool RelativeName(std::string_view s) {
@@ -150,14 +141,11 @@ DWORD GetShortPathNameA(LPCSTR lpszLongPath, LPSTR lpszShortPath, DWORD cchBuffe
     if (!GetShortPathNameA(w9x::FullWindowsPath(lpszLongPath).c_str(), whole, sizeof whole)) return 0;
     return RelativeAnswer(lpszLongPath, GetShortPathNameA, lpszShortPath, cchBuffer);
   }
-  if (!lpszLongPath) {
-    SetError(ERROR_INVALID_PARAMETER);
-    return 0;
-  }
-  try {
+  DWORD length = 0;
+  PathCall([&]() -> DWORD {
     WinPath p;
     HostPath h;
-    if (!ResolveExisting(lpszLongPath, p, h)) return 0;
+    if (DWORD err = ResolveExisting(lpszLongPath, p, h)) return err;
     fs::path dir = h.driveRoot;
     WinPath out;
     out.drive = p.drive;
@@ -174,12 +162,10 @@ DWORD GetShortPathNameA(LPCSTR lpszLongPath, LPSTR lpszShortPath, DWORD cchBuffe
       out.parts.push_back(alias);
       dir = real / name;
     }
-    SetError(ERROR_SUCCESS);
-    return PutPath(FormatWindowsPath(out), lpszShortPath, cchBuffer);
-  } catch (const std::exception &) {
-    SetError(ERROR_PATH_NOT_FOUND);
-    return 0;
-  }
+    length = PutPath(FormatWindowsPath(out), lpszShortPath, cchBuffer);
+    return ERROR_SUCCESS;
+  });
+  return length;
 }
 
 DWORD GetLongPathNameA(LPCSTR lpszShortPath, LPSTR lpszLongPath, DWORD cchBuffer) {
@@ -188,21 +174,16 @@ DWORD GetLongPathNameA(LPCSTR lpszShortPath, LPSTR lpszLongPath, DWORD cchBuffer
     if (!GetLongPathNameA(w9x::FullWindowsPath(lpszShortPath).c_str(), whole, sizeof whole)) return 0;
     return RelativeAnswer(lpszShortPath, GetLongPathNameA, lpszLongPath, cchBuffer);
   }
-  if (!lpszShortPath) {
-    SetError(ERROR_INVALID_PARAMETER);
-    return 0;
-  }
-  try {
+  DWORD length = 0;
+  PathCall([&]() -> DWORD {
     WinPath p;
     HostPath h;
-    if (!ResolveExisting(lpszShortPath, p, h)) return 0;
+    if (DWORD err = ResolveExisting(lpszShortPath, p, h)) return err;
     p.parts = h.longParts;
-    SetError(ERROR_SUCCESS);
-    return PutPath(FormatWindowsPath(p), lpszLongPath, cchBuffer);
-  } catch (const std::exception &) {
-    SetError(ERROR_PATH_NOT_FOUND);
-    return 0;
-  }
+    length = PutPath(FormatWindowsPath(p), lpszLongPath, cchBuffer);
+    return ERROR_SUCCESS;
+  });
+  return length;
 }
 
 UINT GetWindowsDirectoryA(LPSTR lpBuffer, UINT uSize) {
