@@ -15,7 +15,7 @@
 #include "vcl/Forms.h"
 #include "window_bench_main.h"
 #include "vcl/Testing.h"
-#include "w9x/testmachine.h"
+#include "testing/setup_machine.h"
 #include "w9x/setup.h"
 #include "win/windows.h"
 

@@ -20,7 +20,7 @@
 #include "window_bench_main.h"
 #include "vcl/Testing.h"
 #include "w9x/setup.h"
-#include "w9x/testmachine.h"
+#include "testing/setup_machine.h"
 #include "win/windows.h"
 
 extern char **environ;

@@ -23,7 +23,7 @@
 #include "window_bench_main.h"
 #include "vcl/Graphics.h"
 #include "vcl/Testing.h"
-#include "w9x/testmachine.h"
+#include "testing/setup_machine.h"
 #include "win/windows.h"
 
 namespace {

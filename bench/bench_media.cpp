@@ -8,7 +8,7 @@
 #include "w9x/testing.h"
 #include "media/Stuff.h"
 #include "vcl/Forms.h"
-#include "w9x/testmachine.h"
+#include "testing/setup_machine.h"
 #include "win/sysinfo.h"
 
 namespace {

@@ -16,7 +16,7 @@
 #include <iostream>
 #include <thread>
 
-#include "w9x/machine.h"
+#include "testing/temp_machine.h"
 #include "w9x/sound.h"
 #include "win/windows.h"
 
@@ -54,7 +54,8 @@ bool Have(const char *tool) { return Run({"sh", "-c", std::string("command -v ")
 // A scratch machine with the library and a 5-minute MP3 on drive C:, made once.
 struct Fixture {
   std::string skip;
-  fs::path dir, c, mp3;
+  std::unique_ptr<w9x::test::TempMachine> machine;
+  fs::path c, mp3;
   Api api{};
   bool ready = false;
 
@@ -68,15 +69,11 @@ struct Fixture {
       skip = "build the mpegdll target first";
       return;
     }
-    char tmpl[] = "/tmp/w9x-bench-mpeg-XXXXXX";
-    if (!mkdtemp(tmpl)) return;
-    dir = tmpl;
-    w9x::Machine::Create(dir / "machine");
-    w9x::Machine::SetCurrent(dir / "machine");
-    c = dir / "machine" / "drives" / "c";
+    machine = std::make_unique<w9x::test::TempMachine>();
+    c = machine->C();
     fs::copy_file(dll, c / "mpegdll.dll");
     // Five minutes of a chord with a slow sweep and some noise, so the encoder has work.
-    fs::path wav = dir / "in.wav";
+    fs::path wav = machine->Dir() / "in.wav";
     {
       const int rate = 44100, seconds = 300;
       std::ofstream out(wav, std::ios::binary);
@@ -121,10 +118,6 @@ struct Fixture {
     api.LastError = reinterpret_cast<decltype(api.LastError)>(GetProcAddress(m, "LastError"));
     ready = api.init();
     if (!ready) skip = "init failed";
-  }
-  ~Fixture() {
-    std::error_code ec;
-    if (!dir.empty()) fs::remove_all(dir, ec);
   }
 
   // Seconds the library takes to decode the whole file into a WAVE file.

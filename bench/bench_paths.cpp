@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "w9x/machine.h"
+#include "testing/temp_machine.h"
 #include "win/windows.h"
 
 namespace fs = std::filesystem;
@@ -18,18 +18,8 @@ namespace {
 constexpr int kFiles = 20000;
 
 struct Fixture {
-  fs::path dir, folder;
-  Fixture() {
-    char tmpl[] = "/tmp/w9x-bench-XXXXXX";
-    dir = ::mkdtemp(tmpl);
-    w9x::Machine::Create(dir / "m");
-    w9x::Machine::SetCurrent(dir / "m");
-    folder = dir / "m" / "drives" / "c" / "Pictures";
-  }
-  ~Fixture() {
-    std::error_code ec;
-    fs::remove_all(dir, ec);
-  }
+  w9x::test::TempMachine machine;
+  fs::path folder = machine.C() / "Pictures";
   static std::string Name(int i) {
     char buf[32];
     std::snprintf(buf, sizeof buf, "Photo%05d.jpg", i);

@@ -25,7 +25,7 @@
 #include "vcl/Forms.h"
 #include "window_bench_main.h"
 #include "vcl/Testing.h"
-#include "w9x/testmachine.h"
+#include "testing/setup_machine.h"
 #include "win/windows.h"
 
 namespace {

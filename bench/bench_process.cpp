@@ -7,7 +7,7 @@
 #include "w9x/machine.h"
 #include "w9x/process.h"
 #include "w9x/windows.h"
-#include "w9x/testmachine.h"
+#include "testing/setup_machine.h"
 #include "win/windows.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "w9x/machine.h"
+#include "testing/temp_machine.h"
 #include "win/windows.h"
 
 namespace fs = std::filesystem;
@@ -39,17 +39,13 @@ std::string Section(const std::string &name, const char *word) {
 }
 
 struct Fixture {
-  fs::path dir, host;
+  w9x::test::TempMachine machine;
+  fs::path host = machine.C() / "KV" / "Listfiles.ini";
   std::string initial, final_;
   std::vector<std::string> entries;
 
   Fixture() {
-    char tmpl[] = "/tmp/w9x-bench-XXXXXX";
-    dir = ::mkdtemp(tmpl);
-    w9x::Machine::Create(dir / "m");
-    w9x::Machine::SetCurrent(dir / "m");
-    fs::create_directories(dir / "m" / "drives" / "c" / "KV");
-    host = dir / "m" / "drives" / "c" / "KV" / "Listfiles.ini";
+    fs::create_directories(host.parent_path());
     // The list's old contents come first; the save moves the section to the end.
     std::string others;
     for (const char *o : kOther) others += Section(o, "Logo");
@@ -57,10 +53,6 @@ struct Fixture {
     for (int i = 0; i < kEntries; ++i) entries.push_back(Entry("wallpaper", i + 1));
     final_ = others + "[wallpaper]\r\n";
     for (const auto &e : entries) final_ += e + "=wallpaper\r\n";
-  }
-  ~Fixture() {
-    std::error_code ec;
-    fs::remove_all(dir, ec);
   }
   void Reset() { std::ofstream(host, std::ios::binary | std::ios::trunc) << initial; }
 };

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "w9x/machine.h"
-#include "w9x/testmachine.h"
+#include "testing/setup_machine.h"
 
 extern char **environ;
 

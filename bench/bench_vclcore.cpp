@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "w9x/machine.h"
+#include "testing/temp_machine.h"
 #include "vcl/Classes.h"
 #include "vcl/IniFiles.h"
 #include "vcl/SysUtils.h"
@@ -42,16 +42,9 @@ void BM_SortedStringListAdd(benchmark::State &state) {
 BENCHMARK(BM_SortedStringListAdd)->Arg(10000);
 
 void BM_IniReadSection(benchmark::State &state) {
-  char tmpl[] = "/tmp/vclcore-bench-XXXXXX";
-  if (!::mkdtemp(tmpl)) {
-    state.SkipWithError("no temporary folder");
-    return;
-  }
-  std::filesystem::path root = std::filesystem::path(tmpl) / "machine";
-  w9x::Machine::Create(root);
-  w9x::Machine::SetCurrent(root);
+  w9x::test::TempMachine machine;
   {
-    std::ofstream out(root / "drives" / "c" / "Listfiles.ini", std::ios::binary);
+    std::ofstream out(machine.C() / "Listfiles.ini", std::ios::binary);
     out << "[wallpaper]\r\n";
     for (int i = 0; i < 80; ++i) out << Path(i) << "=wallpaper\r\n";
   }
@@ -61,8 +54,6 @@ void BM_IniReadSection(benchmark::State &state) {
     ini.ReadSection("wallpaper", &keys);
     benchmark::DoNotOptimize(keys.Count());
   }
-  std::error_code ec;
-  std::filesystem::remove_all(tmpl, ec);
 }
 BENCHMARK(BM_IniReadSection);
 

@@ -10,7 +10,7 @@
 #include "vcl/Forms.h"
 #include "vcl/StdCtrls.h"
 #include "vcl/Testing.h"
-#include "w9x/testmachine.h"
+#include "testing/setup_machine.h"
 
 namespace {
 

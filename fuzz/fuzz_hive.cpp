@@ -1,8 +1,6 @@
 // Registry hive files: whatever stands in HKEY_LOCAL_MACHINE's file is either refused as
 // damaged (and then never rewritten) or read in full through the registry functions;
 // a hive that was read survives a write and a fresh parse of what was written.
-#include <unistd.h>
-
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -12,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "w9x/machine.h"
+#include "testing/temp_machine.h"
 #include "w9x/registry.h"
 #include "win/windows.h"
 #include "win/winreg.h"
@@ -24,21 +22,9 @@ namespace fs = std::filesystem;
 const char kProbe[] = "fuzz probe value";
 
 struct Scratch {
-  Scratch() {
-    // Every write syncs the file: a memory-backed folder keeps a run to seconds.
-    std::error_code ec;
-    std::string tmpl = (fs::is_directory("/dev/shm", ec) && ::access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp");
-    tmpl += "/w9x-fuzz-hive-XXXXXX";
-    if (!::mkdtemp(tmpl.data())) std::abort();
-    root = fs::path(tmpl) / "machine";
-    w9x::Machine::Create(root);
-    w9x::Machine::SetCurrent(root);
-    hive = root / "registry" / "HKEY_LOCAL_MACHINE.reg";
-  }
-  ~Scratch() {
-    std::error_code ec;
-    fs::remove_all(root.parent_path(), ec);
-  }
+  // Every write syncs the file: a memory-backed folder keeps a run to seconds.
+  w9x::test::TempMachine machine{{}, "machine", w9x::test::Backing::Memory};
+  Scratch() : root(machine.Root()) { hive = root / "registry" / "HKEY_LOCAL_MACHINE.reg"; }
   fs::path root, hive;
 };
 

@@ -4,8 +4,6 @@
 // describe exactly the data it holds.
 //
 // The first byte chooses the mode and where to seek; the rest is the MP3 data.
-#include <unistd.h>
-
 #include <cstdarg>
 #include <cstdint>
 #include <cstdio>
@@ -17,7 +15,7 @@
 #include <thread>
 #include <vector>
 
-#include "w9x/machine.h"
+#include "testing/temp_machine.h"
 #include "w9x/testing.h"
 #include "win/mmsystem.h"
 
@@ -48,12 +46,8 @@ namespace {
 }
 
 struct Scratch {
-  Scratch() {
-    char tmpl[] = "/tmp/w9x-fuzz-mpegdll-XXXXXX";
-    if (!::mkdtemp(tmpl)) Fail("no scratch folder");
-    root = std::filesystem::path(tmpl) / "machine";
-    w9x::Machine::Create(root);
-    w9x::Machine::SetCurrent(root);
+  w9x::test::TempMachine machine;
+  Scratch() : root(machine.Root()) {
     w9x::testing::UseAudioTestClock();
     input = root / "drives" / "c" / "in.mp3";
     output = root / "drives" / "c" / "out.wav";
@@ -61,8 +55,6 @@ struct Scratch {
   }
   ~Scratch() {
     deinit();
-    std::error_code ec;
-    std::filesystem::remove_all(root.parent_path(), ec);
   }
   std::filesystem::path root, input, output;
 };

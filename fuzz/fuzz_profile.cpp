@@ -1,8 +1,6 @@
 // Profile (INI) files: any bytes read through the profile functions agree with the
 // host-side reader, every buffer size is kept to, and a change to one section leaves
 // every other section and value as it was.
-#include <unistd.h>
-
 #include <algorithm>
 #include <cctype>
 #include <cstdint>
@@ -15,8 +13,8 @@
 #include <utility>
 #include <vector>
 
+#include "testing/temp_machine.h"
 #include "w9x/ini.h"
-#include "w9x/machine.h"
 #include "win/profile.h"
 #include "win/windows.h"
 
@@ -28,21 +26,9 @@ const char kFile[] = "C:\\f.ini";
 const char kProbe[] = "fuzzprobe";
 
 struct Scratch {
-  Scratch() {
-    // Every write syncs the file: a memory-backed folder keeps a run to seconds.
-    std::error_code ec;
-    std::string tmpl = (fs::is_directory("/dev/shm", ec) && ::access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp");
-    tmpl += "/w9x-fuzz-profile-XXXXXX";
-    if (!::mkdtemp(tmpl.data())) std::abort();
-    root = fs::path(tmpl) / "machine";
-    w9x::Machine::Create(root);
-    w9x::Machine::SetCurrent(root);
-    file = root / "drives" / "c" / "f.ini";
-  }
-  ~Scratch() {
-    std::error_code ec;
-    fs::remove_all(root.parent_path(), ec);
-  }
+  // Every write syncs the file: a memory-backed folder keeps a run to seconds.
+  w9x::test::TempMachine machine{{}, "machine", w9x::test::Backing::Memory};
+  Scratch() : root(machine.Root()) { file = root / "drives" / "c" / "f.ini"; }
   fs::path root, file;
 };
 

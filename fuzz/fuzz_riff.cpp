@@ -1,13 +1,12 @@
 // RIFF input: the chunk walker, the MIDI reader's RMID path, and the wave-audio device's
 // open (libsndfile behind it) on a file of a scratch machine.
-#include <unistd.h>
-
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <vector>
 
+#include "testing/temp_machine.h"
 #include "w9x/machine.h"
 #include "w9x/sound.h"
 #include "w9x/testing.h"
@@ -26,18 +25,10 @@ const uint8_t kWave[] = {
 
 
 struct Scratch {
-  Scratch() {
-    char tmpl[] = "/tmp/w9x-fuzz-riff-XXXXXX";
-    if (!::mkdtemp(tmpl)) std::abort();
-    root = std::filesystem::path(tmpl) / "machine";
-    w9x::Machine::Create(root);
-    w9x::Machine::SetCurrent(root);
+  w9x::test::TempMachine machine;
+  Scratch() : root(machine.Root()) {
     w9x::testing::UseAudioTestClock();
     file = root / "drives" / "c" / "f.wav";
-  }
-  ~Scratch() {
-    std::error_code ec;
-    std::filesystem::remove_all(root.parent_path(), ec);
   }
   std::filesystem::path root, file;
 };

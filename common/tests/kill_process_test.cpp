@@ -12,7 +12,7 @@
 #include "w9x/process.h"
 #include "common/KillProcessByExe.h"
 #include "common/Layout.h"
-#include "w9x/testmachine.h"
+#include "testing/setup_machine.h"
 #include "win/windows.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include "w9x/registry.h"
 #include "support/process.h"
 #include "support/xserver.h"
-#include "w9x/testmachine.h"
+#include "testing/setup_machine.h"
 #include "win/windows.h"
 
 namespace {

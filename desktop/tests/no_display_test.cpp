@@ -5,7 +5,7 @@
 #include <sstream>
 
 #include "support/process.h"
-#include "w9x/testmachine.h"
+#include "testing/setup_machine.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "support/TessivarFixture.h"
 #include "vcl/ExtCtrls.h"
 #include "vcl/Testing.h"
-#include "w9x/testmachine.h"
+#include "testing/setup_machine.h"
 #include "win/shellapi.h"
 
 namespace {

@@ -13,7 +13,7 @@
 #include "support/Pictures.h"
 #include "support/TessivarFixture.h"
 #include "vcl/Testing.h"
-#include "w9x/testmachine.h"
+#include "testing/setup_machine.h"
 #include "win/windows.h"
 
 using namespace pictures;

@@ -12,7 +12,7 @@
 #include "vcl/Forms.h"
 #include "vcl/Testing.h"
 #include "w9x/setup.h"
-#include "w9x/testmachine.h"
+#include "testing/setup_machine.h"
 #include "win/libloader.h"
 #include "win/mmsystem.h"
 

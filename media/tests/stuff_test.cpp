@@ -10,7 +10,7 @@
 #include "vcl/Forms.h"
 #include "vcl/Registry.h"
 #include "vcl/Testing.h"
-#include "w9x/testmachine.h"
+#include "testing/setup_machine.h"
 #include "win/mmsystem.h"
 #include "win/sysinfo.h"
 

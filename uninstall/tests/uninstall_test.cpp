@@ -15,7 +15,7 @@
 #include "vcl/System.h"
 #include "vcl/Testing.h"
 #include "w9x/setup.h"
-#include "w9x/testmachine.h"
+#include "testing/setup_machine.h"
 #include "win/windows.h"
 
 namespace {

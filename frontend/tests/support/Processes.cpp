@@ -6,7 +6,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "w9x/testmachine.h"
+#include "testing/setup_machine.h"
 #include "win/process.h"
 
 namespace processes {

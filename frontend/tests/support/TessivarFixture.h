@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "vcl/Testing.h"
-#include "w9x/testmachine.h"
+#include "testing/setup_machine.h"
 
 class TessivarFixture : public ::testing::Test {
 protected:

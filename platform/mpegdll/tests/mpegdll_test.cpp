@@ -10,6 +10,7 @@
 #include <fstream>
 #include <thread>
 
+#include "testing/temp_machine.h"
 #include "w9x/machine.h"
 #include "w9x/sound.h"
 #include "w9x/testing.h"
@@ -46,20 +47,13 @@ const char *const kNames[] = {"init",     "deinit",        "Open",     "Pause", 
                               "GetFrequency", "GetBitrate", "GetLayer", "GetPlayerMode", "GetCurrentPos",
                               "GetLength", "ResetPlayerMode", "Seek",   "LastError"};
 
-std::string Slurp(const fs::path &p) {
-  std::ifstream in(p, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
+std::string Slurp(const fs::path &p) { return w9x::test::ReadHostFile(p); }
 
 class MpegDll : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    char tmpl[] = "/tmp/w9x-mpegdll-XXXXXX";
-    ASSERT_NE(::mkdtemp(tmpl), nullptr);
-    dir_ = tmpl;
-    w9x::Machine::Create(dir_ / "machine");
-    w9x::Machine::SetCurrent(dir_ / "machine");
-    c_ = dir_ / "machine" / "drives" / "c";
+    machine_ = std::make_unique<w9x::test::TempMachine>();
+    c_ = machine_->C();
     fs::create_directories(c_ / "PROG");
     fs::copy_file(MPEGDLL_FILE, c_ / "PROG" / "mpegdll.dll");
     fs::copy_file(fs::path(MPEGDLL_TEST_DATA) / "sine1s.mp3", c_ / "sine.mp3");
@@ -74,8 +68,7 @@ class MpegDll : public ::testing::Test {
     ASSERT_TRUE(api_.init());
   }
   static void TearDownTestSuite() {
-    std::error_code ec;
-    fs::remove_all(dir_, ec);
+    machine_.reset();
   }
   void TearDown() override {
     api_.Close();
@@ -87,7 +80,8 @@ class MpegDll : public ::testing::Test {
     for (int i = 0; i < 20'000'000 && !__atomic_load_n(&ended, __ATOMIC_ACQUIRE); ++i) std::this_thread::yield();
   }
 
-  static inline fs::path dir_, c_;
+  static inline std::unique_ptr<w9x::test::TempMachine> machine_;
+  static inline fs::path c_;
   static inline HMODULE module_ = nullptr;
   static inline Api api_{};
 };

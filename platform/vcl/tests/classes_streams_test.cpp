@@ -4,12 +4,12 @@
 #include <cstring>
 #include <filesystem>
 
-#include "support/vclcore_machine.h"
+#include "testing/machine_test.h"
 #include "vcl/Classes.h"
 
 namespace {
 
-using StreamTest = vclcore::test::MachineTest;
+using StreamTest = w9x::test::MachineFilesTest;
 
 TEST(TMemoryStream, ReadWriteSeekAndGrow) {
   TMemoryStream m;

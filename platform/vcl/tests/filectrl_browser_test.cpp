@@ -18,9 +18,9 @@ class FileCtrlTest : public FormsTest {
  protected:
   void SetUp() override {
     FormsTest::SetUp();
-    std::filesystem::create_directories(Host("Pics/sub1"));
-    std::filesystem::create_directories(Host("Pics/Sub0"));
-    for (const char *name : {"a.BMP", "b.jpg", "c.txt", "d.jpeg", "iiiiiiii.ii"}) std::ofstream(Host(std::string("Pics/") + name)) << "x";
+    std::filesystem::create_directories(C("Pics/sub1"));
+    std::filesystem::create_directories(C("Pics/Sub0"));
+    for (const char *name : {"a.BMP", "b.jpg", "c.txt", "d.jpeg", "iiiiiiii.ii"}) std::ofstream(C(std::string("Pics/") + name)) << "x";
     ASSERT_TRUE(SetCurrentDirectoryA("C:\\"));
     form_ = new TForm(Application);
     drives_ = new TDriveComboBox(form_);
@@ -158,7 +158,7 @@ TEST_F(FileCtrlTest, FileNameIsTheSelectedEntryWithItsFolder) {
   files_->SetSelected(1, false);
   EXPECT_EQ(files_->FileName(), "");
   dirs_->SetDirectory("C:\\");
-  std::ofstream(Host("top.bmp")) << "x";
+  std::ofstream(C("top.bmp")) << "x";
   files_->Update();
   VclTest::UserSelect(files_, 0);
   EXPECT_EQ(files_->FileName(), "C:\\top.bmp");

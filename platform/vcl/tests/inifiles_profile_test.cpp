@@ -2,12 +2,12 @@
 
 #include <filesystem>
 
-#include "support/vclcore_machine.h"
+#include "testing/machine_test.h"
 #include "vcl/IniFiles.h"
 
 namespace {
 
-using IniTest = vclcore::test::MachineTest;
+using IniTest = w9x::test::MachineFilesTest;
 
 String Joined(const TStrings &list) {
   String r;

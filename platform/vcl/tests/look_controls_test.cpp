@@ -29,8 +29,8 @@ T *Put(TWinControl *parent, int x, int y, int w, int h) {
 }
 
 TEST_F(LookTest, EveryControlOnOneForm) {
-  std::filesystem::create_directories(Host("Pics/Sub"));
-  for (const char *n : {"clouds.bmp", "forest.jpg", "notes.txt"}) std::ofstream(Host(std::string("Pics/") + n)) << "x";
+  std::filesystem::create_directories(C("Pics/Sub"));
+  for (const char *n : {"clouds.bmp", "forest.jpg", "notes.txt"}) std::ofstream(C(std::string("Pics/") + n)) << "x";
   ASSERT_TRUE(SetCurrentDirectoryA("C:\\Pics"));
 
   TForm *f = new TForm(Application);

@@ -5,7 +5,7 @@
 #include "w9x/sound.h"
 #include "w9x/testing.h"
 #include "../../win/tests/support/winmm_media.h"
-#include "support/vclcore_machine.h"
+#include "testing/machine_test.h"
 #include "vcl/MPlayer.h"
 
 namespace {
@@ -13,10 +13,10 @@ namespace {
 using w9x::test::MakeWave;
 using w9x::test::OneSecondSong;
 
-class MediaPlayerTest : public vclcore::test::MachineTest {
+class MediaPlayerTest : public w9x::test::MachineFilesTest {
  protected:
   void SetUp() override {
-    MachineTest::SetUp();
+    MachineFilesTest::SetUp();
     w9x::testing::UseAudioTestClock();
   }
   static std::string ErrorOf(TMediaPlayer &mp) {

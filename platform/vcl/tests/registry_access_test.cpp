@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
-#include "support/vclcore_machine.h"
+#include "testing/machine_test.h"
 #include "vcl/Registry.h"
 
 namespace {
 
-using RegistryTest = vclcore::test::MachineTest;
+using RegistryTest = w9x::test::MachineFilesTest;
 
 String Joined(const TStrings &list) {
   String r;

@@ -5,13 +5,13 @@
 #include <set>
 
 #include "w9x/files.h"
-#include "support/vclcore_machine.h"
+#include "testing/machine_test.h"
 #include "vcl/Classes.h"
 #include "vcl/SysUtils.h"
 
 namespace {
 
-using FilesTest = vclcore::test::MachineTest;
+using FilesTest = w9x::test::MachineFilesTest;
 
 TEST_F(FilesTest, ExistenceTestsTellFilesFromFolders) {
   Put("WINDOWS/KVZscr.scr", "x");

@@ -7,7 +7,7 @@
 #include "w9x/machine.h"
 #include "w9x/registry.h"
 #include "w9x/setup.h"
-#include "w9x/testmachine.h"
+#include "testing/setup_machine.h"
 #include "win/windows.h"
 
 namespace {

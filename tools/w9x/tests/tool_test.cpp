@@ -5,7 +5,7 @@
 #include <sstream>
 
 #include "support/run_tool.h"
-#include "w9x/testmachine.h"
+#include "testing/setup_machine.h"
 #include "win/windows.h"
 
 namespace {
@@ -17,9 +17,7 @@ class ToolTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(fs::exists(TestMachine::ToolProgram())) << "build the target w9x first";
-    std::string tmpl = (fs::temp_directory_path() / "w9x-tool-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
-    dir_ = tmpl;
+    dir_ = folder_.Path();
     // A build folder whose programs are stand-ins, so that setup has everything it installs.
     build_ = dir_ / "build";
     fs::create_directories(build_ / "bin");
@@ -31,15 +29,12 @@ class ToolTest : public ::testing::Test {
     fs::copy_file(TestMachine::BuildDir() / "platform/win/libw9xwin.so", build_ / "platform/win/libw9xwin.so");
     machine_ = dir_ / "machine";
   }
-  void TearDown() override {
-    std::error_code ec;
-    fs::remove_all(dir_, ec);
-  }
   tooltest::Result Tool(const std::vector<std::string> &args) {
     return tooltest::Run(TestMachine::ToolProgram(), args, {"W9X_BUILD_DIR=" + build_.string(), "HOME=" + dir_.string()});
   }
   fs::path C(const std::string &rel) const { return machine_ / "drives" / "c" / rel; }
 
+  w9x::test::TempFolder folder_{"w9x-tool"};
   fs::path dir_, build_, machine_;
 };
 

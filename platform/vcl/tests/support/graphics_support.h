@@ -2,16 +2,11 @@
 // hand-made BMP files (built here byte by byte, not by the writer under test).
 #pragma once
 
-#include <gtest/gtest.h>
-#include <unistd.h>
-
 #include <cstdint>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
+#include "testing/machine_test.h"
 #include "w9x/machine.h"
 #include "vcl/Classes.h"
 #include "vcl/Graphics.h"
@@ -20,21 +15,8 @@ namespace vclgfx::test {
 
 using Bytes = std::vector<uint8_t>;
 
-class GraphicsMachine : public ::testing::Test {
+class GraphicsMachine : public w9x::test::MachineFilesTest {
  protected:
-  void SetUp() override {
-    char tmpl[] = "/tmp/vclgfx-test-XXXXXX";
-    ASSERT_NE(::mkdtemp(tmpl), nullptr);
-    dir_ = tmpl;
-    root_ = dir_ / "machine";
-    w9x::Machine::Create(root_);
-    w9x::Machine::SetCurrent(root_);
-    c_ = root_ / "drives" / "c";
-  }
-  void TearDown() override {
-    std::error_code ec;
-    std::filesystem::remove_all(dir_, ec);
-  }
   // Sets the machine's display depth (8, 16 or 24 bits per pixel).
   void SetDisplayBits(int bits) {
     auto m = w9x::Machine(root_);
@@ -44,17 +26,13 @@ class GraphicsMachine : public ::testing::Test {
   }
   // Writes a host file under drive C: and gives its Windows path.
   std::string Put(const std::string &name, const Bytes &data) {
-    std::filesystem::path p = c_ / name;
-    std::filesystem::create_directories(p.parent_path());
-    std::ofstream(p, std::ios::binary).write(reinterpret_cast<const char *>(data.data()), std::streamsize(data.size()));
+    MachineFilesTest::Put(name, std::string_view(reinterpret_cast<const char *>(data.data()), data.size()));
     return "C:\\" + name;
   }
   Bytes Slurp(const std::string &name) const {
-    std::ifstream in(c_ / name, std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(in), {});
+    std::string s = MachineFilesTest::Slurp(name);
+    return Bytes(s.begin(), s.end());
   }
-
-  std::filesystem::path dir_, root_, c_;
 };
 
 inline void Put16(Bytes &b, uint32_t v) {

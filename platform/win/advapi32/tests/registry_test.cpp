@@ -1,17 +1,20 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 
+#include <fstream>
 #include <random>
 
 #include "w9x/registry.h"
-#include "support/machine_fixture.h"
+#include "testing/file_size_limit.h"
+#include "testing/machine_test.h"
+#include "win/windows.h"
 
 namespace fs = std::filesystem;
-using w9x::test::TempMachine;
+using w9x::test::MachineFilesTest;
 
 namespace {
 
-class RegistryTest : public TempMachine {
+class RegistryTest : public MachineFilesTest {
  protected:
   fs::path Hklm() const { return root_ / "registry" / "HKEY_LOCAL_MACHINE.reg"; }
   fs::path Hkcu() const { return root_ / "registry" / "HKEY_CURRENT_USER.reg"; }

@@ -6,12 +6,13 @@
 
 #include "w9x/display.h"
 #include "w9x/machine.h"
-#include "support/machine_fixture.h"
+#include "testing/machine_test.h"
+#include "win/windows.h"
 #include "win/wingdi.h"
 
 namespace {
 
-class Gdi : public w9x::test::TempMachine {
+class Gdi : public w9x::test::MachineFilesTest {
  protected:
   void SetBits(int bits) {
     w9x::Machine m(root_);
@@ -22,7 +23,7 @@ class Gdi : public w9x::test::TempMachine {
   void TearDown() override {
     if (dc_) SetSystemPaletteUse(dc_, SYSPAL_STATIC);
     w9x::gdi::ForgetWindow(hwnd_);
-    TempMachine::TearDown();
+    MachineFilesTest::TearDown();
   }
 
   // A logo of 4 x 2 pixels showing indexes 1, 10, 20, 30 / 200, 201, 253, 254 with a

@@ -7,18 +7,19 @@
 #include "w9x/files.h"
 #include "w9x/machine.h"
 #include "w9x/testing.h"
-#include "support/machine_fixture.h"
+#include "testing/machine_test.h"
+#include "win/windows.h"
 
 namespace fs = std::filesystem;
-using w9x::test::TempMachine;
+using w9x::test::MachineFilesTest;
 
 namespace {
 
-class FilesTest : public TempMachine {
+class FilesTest : public MachineFilesTest {
  protected:
   void TearDown() override {
     w9x::testing::ForceAttributeStore(false);
-    TempMachine::TearDown();
+    MachineFilesTest::TearDown();
   }
   // Names FindFirstFileA/FindNextFileA give for a pattern, in order.
   std::vector<std::string> Find(const std::string &pattern) {

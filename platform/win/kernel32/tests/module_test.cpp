@@ -1,21 +1,25 @@
 // Libraries by the Windows search order, opened with dlopen and looked up by exact name.
+#include <fstream>
+#include <spawn.h>
+#include <sys/wait.h>
+
 #include "w9x/testing.h"
 #include "support/process_fixture.h"
 
 namespace {
 
-using proctest::MachineTest;
+using proctest::ProcessTest;
 
-class ModuleTest : public MachineTest {
+class ModuleTest : public ProcessTest {
  protected:
   void SetUp() override {
-    MachineTest::SetUp();
+    ProcessTest::SetUp();
     if (HasFatalFailure()) return;
-    ASSERT_TRUE(std::filesystem::exists(proctest::TestLibrary())) << "build the target w9x_testlib first";
+    ASSERT_TRUE(std::filesystem::exists(w9x::test::TestLibrary())) << "build the target w9x_testlib first";
   }
   void Put(const std::string &relUnderC) {
     std::filesystem::create_directories(C(relUnderC).parent_path());
-    std::filesystem::copy_file(proctest::TestLibrary(), C(relUnderC), std::filesystem::copy_options::overwrite_existing);
+    std::filesystem::copy_file(w9x::test::TestLibrary(), C(relUnderC), std::filesystem::copy_options::overwrite_existing);
   }
   static std::string PathOf(HMODULE h) {
     char buf[MAX_PATH] = {};
@@ -104,7 +108,7 @@ TEST_F(ModuleTest, AProgramInTheDrivesKnowsItsOwnWindowsPath) {
   ASSERT_EQ(posix_spawn(&pid, prog.c_str(), nullptr, nullptr, argv, envp), 0);
   int status = 0;
   ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-  EXPECT_EQ(ReportValue(proctest::ReadText(report), "program"),
+  EXPECT_EQ(ReportValue(w9x::test::ReadHostFile(report), "program"),
             "C:\\Program Files\\Kestrove\\Vendrasil\\Tessivar.exe");
 }
 

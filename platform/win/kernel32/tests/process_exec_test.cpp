@@ -1,4 +1,5 @@
 // Starting machine programs: the search order, arguments, formats, errors, exit codes.
+#include <fstream>
 #include <signal.h>
 #include <sys/stat.h>
 
@@ -8,11 +9,11 @@
 
 namespace {
 
-using proctest::MachineTest;
-using proctest::ReadText;
-using proctest::WaitUntil;
+using proctest::ProcessTest;
+using w9x::test::ReadHostFile;
+using w9x::test::WaitUntil;
 
-class WinExecTest : public MachineTest {
+class WinExecTest : public ProcessTest {
  protected:
   // Starts cmd (with a report file appended) and returns the report, or "" when none came.
   std::string RunReporting(const std::string &cmd, UINT *result = nullptr) {
@@ -22,7 +23,7 @@ class WinExecTest : public MachineTest {
     if (result) *result = r;
     if (r <= 31) return "";
     if (!WaitUntil([&] { return std::filesystem::exists(report); })) return "<no report>";
-    return ReadText(report);
+    return ReadHostFile(report);
   }
   int count_ = 0;
 };
@@ -190,7 +191,7 @@ TEST_F(WinExecTest, CreateProcessWithAnApplicationNameDoesNotSearch) {
   // A bare application name is the current folder's file, whatever the search order says.
   ASSERT_TRUE(CreateProcessA("Named.exe", line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, nullptr, &pi));
   ASSERT_EQ(WaitForSingleObject(pi.hProcess, 10000), WAIT_OBJECT_0);
-  EXPECT_EQ(ReportValue(ReadText(report), "program"), "C:\\Work\\Named.exe");
+  EXPECT_EQ(ReportValue(ReadHostFile(report), "program"), "C:\\Work\\Named.exe");
   CloseHandle(pi.hThread);
   CloseHandle(pi.hProcess);
   // No ".exe" is added to an application name.

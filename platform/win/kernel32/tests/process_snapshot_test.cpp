@@ -1,4 +1,5 @@
 // The snapshot lists exactly this machine's live processes; termination ends only them.
+#include <fstream>
 #include <spawn.h>
 #include <sys/wait.h>
 
@@ -11,8 +12,8 @@ extern char **environ;
 
 namespace {
 
-using proctest::MachineTest;
-using proctest::WaitUntil;
+using proctest::ProcessTest;
+using w9x::test::WaitUntil;
 
 std::vector<std::pair<DWORD, std::string>> Snapshot() {
   std::vector<std::pair<DWORD, std::string>> out;
@@ -27,14 +28,14 @@ std::vector<std::pair<DWORD, std::string>> Snapshot() {
   return out;
 }
 
-class SnapshotTest : public MachineTest {
+class SnapshotTest : public ProcessTest {
  protected:
   DWORD Start(const std::string &cmd) {
     auto ready = Outside("ready-" + std::to_string(++n_));
     std::string line = cmd + " --ready " + ready.string();
     EXPECT_GT(WinExec(line.c_str(), SW_SHOWNORMAL), 31u) << cmd;
     EXPECT_TRUE(WaitUntil([&] { return std::filesystem::exists(ready); })) << cmd;
-    return static_cast<DWORD>(std::stoul(proctest::ReadText(ready)));
+    return static_cast<DWORD>(std::stoul(w9x::test::ReadHostFile(ready)));
   }
   int n_ = 0;
 };
@@ -103,7 +104,7 @@ TEST_F(SnapshotTest, TerminateEndsAMachineProcess) {
 TEST_F(SnapshotTest, NeverTouchesAProcessOutsideTheMachine) {
   // The test program started directly by the host, not by the machine.
   pid_t pid = 0;
-  std::string prog = proctest::TestProgram().string();
+  std::string prog = w9x::test::TestProgram().string();
   char *argv[] = {prog.data(), nullptr};
   char *envp[] = {nullptr};
   ASSERT_EQ(posix_spawn(&pid, prog.c_str(), nullptr, nullptr, argv, envp), 0);

@@ -1,23 +1,25 @@
 // Profile answers as Windows 9x gives them where a careful caller can tell: line ends,
 // padding, integer wrap-around, list truncation and error codes.
+#include <fstream>
 #include <sys/stat.h>
 
 #include <cstring>
 #include <functional>
 
-#include "support/machine_fixture.h"
+#include "testing/machine_test.h"
+#include "win/windows.h"
 
 namespace fs = std::filesystem;
-using w9x::test::TempMachine;
+using w9x::test::MachineFilesTest;
 
 namespace {
 
 constexpr const char *kIni = "C:\\KV\\c.ini";
 
-class ProfileConformanceTest : public TempMachine {
+class ProfileConformanceTest : public MachineFilesTest {
  protected:
   void SetUp() override {
-    TempMachine::SetUp();
+    MachineFilesTest::SetUp();
     fs::create_directories(c_ / "KV");
   }
   fs::path Ini() const { return c_ / "KV" / "c.ini"; }

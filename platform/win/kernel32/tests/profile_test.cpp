@@ -1,3 +1,4 @@
+#include <fstream>
 #include <sys/stat.h>
 #include <sys/wait.h>
 
@@ -6,17 +7,19 @@
 
 #include "w9x/ini.h"
 #include "w9x/machine.h"
-#include "support/machine_fixture.h"
+#include "testing/file_size_limit.h"
+#include "testing/machine_test.h"
+#include "win/windows.h"
 
 namespace fs = std::filesystem;
-using w9x::test::TempMachine;
+using w9x::test::MachineFilesTest;
 
 namespace {
 
-class ProfileTest : public TempMachine {
+class ProfileTest : public MachineFilesTest {
  protected:
   void SetUp() override {
-    TempMachine::SetUp();
+    MachineFilesTest::SetUp();
     fs::create_directories(c_ / "WINDOWS");
     fs::create_directories(c_ / "KV");
   }

@@ -6,7 +6,8 @@
 #include "w9x/files.h"
 #include "w9x/ini.h"
 #include "w9x/machine.h"
-#include "support/machine_fixture.h"
+#include "testing/machine_test.h"
+#include "win/windows.h"
 #include "win/profile.h"
 
 namespace fs = std::filesystem;
@@ -14,30 +15,21 @@ namespace fs = std::filesystem;
 namespace {
 
 // The default layout: the machine lies in the home folder, and Z: is the home.
-class HomeDriveTest : public ::testing::Test {
+class HomeDriveTest : public w9x::test::MachineFilesTest {
  protected:
+  std::unique_ptr<w9x::test::TempMachine> MakeMachine() override {
+    return std::make_unique<w9x::test::TempMachine>(w9x::test::TempMachine::Maker(),
+                                                    fs::path("home") / ".local" / "share" / "w9x");
+  }
   void SetUp() override {
-    char tmpl[] = "/tmp/w9x-wall-XXXXXX";
-    ASSERT_NE(::mkdtemp(tmpl), nullptr);
-    dir_ = tmpl;
+    MachineFilesTest::SetUp();
     home_ = dir_ / "home";
-    root_ = home_ / ".local" / "share" / "w9x";
-    w9x::Machine::Create(root_);
-    w9x::Machine::SetCurrent(root_);
     w9x::Machine::Current().SetDrive('Z', home_);
-    fs::create_directories(root_ / "drives" / "c" / "WINDOWS");
-    std::ofstream(root_ / "drives" / "c" / "WINDOWS" / "win.ini") << "[windows]\r\n";
+    fs::create_directories(c_ / "WINDOWS");
+    std::ofstream(c_ / "WINDOWS" / "win.ini") << "[windows]\r\n";
     settings_ = Slurp(root_ / "machine.ini");
   }
-  void TearDown() override {
-    std::error_code ec;
-    fs::remove_all(dir_, ec);
-  }
-  static std::string Slurp(const fs::path &p) {
-    std::ifstream in(p, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-  }
-  fs::path dir_, home_, root_;
+  fs::path home_;
   std::string settings_;
 };
 
@@ -132,10 +124,10 @@ INSTANTIATE_TEST_SUITE_P(
                       DriveCase{"its hives", [](const fs::path &, const fs::path &r) { return r / "registry"; }},
                       DriveCase{"its tables", [](const fs::path &, const fs::path &r) { return r / "run"; }}));
 
-class LinkTest : public w9x::test::TempMachine {
+class LinkTest : public w9x::test::MachineFilesTest {
  protected:
   void SetUp() override {
-    TempMachine::SetUp();
+    MachineFilesTest::SetUp();
     outside_ = dir_ / "outside";
     fs::create_directories(outside_);
   }

@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <linux/fs.h>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 
 #include <csignal>
@@ -12,10 +13,11 @@
 #include "w9x/files.h"
 #include "w9x/machine.h"
 #include "w9x/testing.h"
-#include "support/machine_fixture.h"
+#include "testing/machine_test.h"
+#include "win/windows.h"
 
 namespace fs = std::filesystem;
-using w9x::test::TempMachine;
+using w9x::test::MachineFilesTest;
 
 namespace {
 
@@ -34,7 +36,7 @@ int InChild(const std::function<bool()> &f) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
-class DataLossTest : public TempMachine {};
+class DataLossTest : public MachineFilesTest {};
 
 // A short name handed out once (say into wininit.ini) names the same file after
 // siblings that sort before it come and go, also when another program made them.

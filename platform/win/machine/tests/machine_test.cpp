@@ -1,14 +1,15 @@
 #include <cstdlib>
+#include <fstream>
 
 #include "w9x/machine.h"
-#include "support/machine_fixture.h"
+#include "testing/machine_test.h"
+#include "win/windows.h"
 
 namespace fs = std::filesystem;
-using w9x::test::TempMachine;
 
 namespace {
 
-class MachineTest : public TempMachine {};
+class MachineTest : public w9x::test::MachineFilesTest {};
 
 class EnvGuard {
  public:

@@ -3,17 +3,18 @@
 #include "w9x/files.h"
 #include "w9x/machine.h"
 #include "w9x/registry.h"
-#include "support/machine_fixture.h"
+#include "testing/machine_test.h"
+#include "win/windows.h"
 
 namespace fs = std::filesystem;
-using w9x::test::TempMachine;
+using w9x::test::MachineFilesTest;
 
 namespace {
 
-class PathsTest : public TempMachine {
+class PathsTest : public MachineFilesTest {
  protected:
   void SetUp() override {
-    TempMachine::SetUp();
+    MachineFilesTest::SetUp();
     Put("Program Files/Kestrove/Vendrasil/Uninstall.exe", "u");
     Put("Program Files/Kestrove/Vendrasil/Tessivar.exe", "t");
     Put("WINDOWS/system.ini", "[boot]\r\n");
@@ -190,7 +191,7 @@ struct AliasCase {
   std::vector<std::string> aliases;
 };
 
-class AliasTest : public TempMachine, public ::testing::WithParamInterface<AliasCase> {};
+class AliasTest : public MachineFilesTest, public ::testing::WithParamInterface<AliasCase> {};
 
 TEST_P(AliasTest, StableAliasesThatResolveBack) {
   const auto &c = GetParam();

@@ -1,4 +1,5 @@
 // Explorer and ShellExecuteA: folders and addresses to the desktop's opener, programs as WinExec.
+#include <fstream>
 #include <sys/stat.h>
 
 #include "w9x/testing.h"
@@ -6,13 +7,13 @@
 
 namespace {
 
-using proctest::MachineTest;
-using proctest::WaitUntil;
+using proctest::ProcessTest;
+using w9x::test::WaitUntil;
 
-class ShellTest : public MachineTest {
+class ShellTest : public ProcessTest {
  protected:
   void SetUp() override {
-    MachineTest::SetUp();
+    ProcessTest::SetUp();
     if (HasFatalFailure()) return;
     // A stand-in opener that writes each argument on a line.
     opener_ = Outside("opener");
@@ -24,7 +25,7 @@ class ShellTest : public MachineTest {
   }
   std::string Opened() {
     if (!WaitUntil([&] { return std::filesystem::exists(log_); })) return "<nothing opened>";
-    return proctest::ReadText(log_);
+    return w9x::test::ReadHostFile(log_);
   }
   std::filesystem::path opener_, log_;
 };
@@ -69,7 +70,7 @@ TEST_F(ShellTest, ProgramsStartWithTheirParameters) {
   HINSTANCE r = ShellExecuteA(nullptr, nullptr, "C:\\WINDOWS\\Tool.exe", params.c_str(), nullptr, SW_SHOWNORMAL);
   EXPECT_GT(reinterpret_cast<uintptr_t>(r), 32u);
   ASSERT_TRUE(WaitUntil([&] { return std::filesystem::exists(report); }));
-  EXPECT_EQ(ReportValue(proctest::ReadText(report), "arg1"), "/x");
+  EXPECT_EQ(ReportValue(w9x::test::ReadHostFile(report), "arg1"), "/x");
   EXPECT_EQ(reinterpret_cast<uintptr_t>(ShellExecuteA(nullptr, "open", "C:\\WINDOWS\\None.exe", nullptr, nullptr, 1)),
             static_cast<uintptr_t>(SE_ERR_FNF));
   EXPECT_EQ(reinterpret_cast<uintptr_t>(ShellExecuteA(nullptr, "print", "C:\\WINDOWS\\Tool.exe", nullptr, nullptr, 1)),

@@ -10,17 +10,17 @@
 
 namespace {
 
-using proctest::MachineTest;
-using proctest::WaitUntil;
+using proctest::ProcessTest;
+using w9x::test::WaitUntil;
 
-class WindowTest : public MachineTest {
+class WindowTest : public ProcessTest {
  protected:
   void TearDown() override {
     for (HWND h : mine_) w9x::UnregisterTopLevelWindow(h);
     MSG m;
     while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) {
     }
-    MachineTest::TearDown();
+    ProcessTest::TearDown();
   }
   HWND Make(const char *cls, const char *title) {
     HWND h = w9x::RegisterTopLevelWindow(cls, title);
@@ -152,7 +152,7 @@ TEST_F(WindowTest, QuitPostedToAnotherProgramsWindowEndsItsLoop) {
   EXPECT_EQ(owner, pi.dwProcessId);
   EXPECT_TRUE(PostMessageA(h, WM_QUIT, 0, 0));
   EXPECT_EQ(WaitForSingleObject(pi.hProcess, 10000), WAIT_OBJECT_0);
-  EXPECT_EQ(proctest::ReadText(marker), "WM_QUIT 0\n");
+  EXPECT_EQ(w9x::test::ReadHostFile(marker), "WM_QUIT 0\n");
   DWORD code = 99;
   GetExitCodeProcess(pi.hProcess, &code);
   EXPECT_EQ(code, 0u);
@@ -169,7 +169,7 @@ TEST_F(WindowTest, AKilledProgramsWindowIsForgotten) {
   std::string line = "C:\\WINDOWS\\Control.exe --window \"Control Panel\" --ready " + ready.string();
   ASSERT_GT(WinExec(line.c_str(), SW_SHOWNORMAL), 31u);
   ASSERT_TRUE(WaitUntil([&] { return std::filesystem::exists(ready); }));
-  DWORD pid = static_cast<DWORD>(std::stoul(proctest::ReadText(ready)));
+  DWORD pid = static_cast<DWORD>(std::stoul(w9x::test::ReadHostFile(ready)));
   HWND h = FindWindowA(nullptr, "Control Panel");
   ASSERT_NE(h, nullptr);
   HANDLE p = OpenProcess(PROCESS_TERMINATE, FALSE, pid);

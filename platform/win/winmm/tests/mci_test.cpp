@@ -6,7 +6,8 @@
 
 #include "w9x/sound.h"
 #include "w9x/testing.h"
-#include "support/machine_fixture.h"
+#include "testing/machine_test.h"
+#include "win/windows.h"
 #include "support/winmm_media.h"
 #include "win/mmsystem.h"
 #include "win/winuser.h"
@@ -16,15 +17,15 @@ using namespace w9x::test;
 
 namespace {
 
-class MciTest : public TempMachine {
+class MciTest : public MachineFilesTest {
  protected:
   void SetUp() override {
-    TempMachine::SetUp();
+    MachineFilesTest::SetUp();
     w9x::testing::UseAudioTestClock();
   }
   void TearDown() override {
     mciSendCommandA(MCI_ALL_DEVICE_ID, MCI_CLOSE, 0, 0);
-    TempMachine::TearDown();
+    MachineFilesTest::TearDown();
   }
   MCIERROR Open(const char *path, const char *type, MCIDEVICEID &id) {
     MCI_OPEN_PARMSA p{};

@@ -1,4 +1,5 @@
 // The mixer API: the machine's software mixer and devices described in machine.ini.
+#include <fstream>
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -8,7 +9,8 @@
 #include "w9x/machine.h"
 #include "w9x/sound.h"
 #include "w9x/testing.h"
-#include "support/machine_fixture.h"
+#include "testing/machine_test.h"
+#include "win/windows.h"
 #include "win/mmsystem.h"
 #include "win/profile.h"
 #include "win/winuser.h"
@@ -24,10 +26,10 @@ struct Notice {
 std::vector<Notice> g_notices;
 void CALLBACKFN(HMIXER, UINT msg, DWORD_PTR, DWORD_PTR p1, DWORD_PTR) { g_notices.push_back({msg, DWORD(p1)}); }
 
-class MixerTest : public w9x::test::TempMachine {
+class MixerTest : public w9x::test::MachineFilesTest {
  protected:
   void SetUp() override {
-    TempMachine::SetUp();
+    MachineFilesTest::SetUp();
     w9x::testing::UseAudioTestClock();
     g_notices.clear();
   }

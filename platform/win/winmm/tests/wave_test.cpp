@@ -4,9 +4,11 @@
 #include <cstddef>
 #include <thread>
 
+#include "w9x/machine.h"
 #include "w9x/sound.h"
 #include "w9x/testing.h"
-#include "support/machine_fixture.h"
+#include "testing/machine_test.h"
+#include "win/windows.h"
 #include "win/mmsystem.h"
 #include "win/winuser.h"
 
@@ -14,10 +16,10 @@ using namespace w9x;
 
 namespace {
 
-class WaveOutTest : public w9x::test::TempMachine {
+class WaveOutTest : public w9x::test::MachineFilesTest {
  protected:
   void SetUp() override {
-    TempMachine::SetUp();
+    MachineFilesTest::SetUp();
     w9x::testing::UseAudioTestClock();
     WaveOut::SetMasterVolume(0xFFFF, 0xFFFF, false);
     WaveOut::SetLineVolume(WaveOut::Line::Wave, 0xFFFF, 0xFFFF, false);
