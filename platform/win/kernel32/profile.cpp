@@ -25,35 +25,139 @@ using namespace w9x::detail;
 
 namespace {
 
-struct BodyLine {
-  std::string text;  // as in the file, without the line end
-  std::string key;   // trimmed key name; empty when the line is no key
+class Fd {
+ public:
+  explicit Fd(int fd) : fd_(fd) {}
+  ~Fd() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  Fd(const Fd &) = delete;
+  Fd &operator=(const Fd &) = delete;
+  int get() const { return fd_; }
+  void reset(int fd) {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = fd;
+  }
+
+ private:
+  int fd_;
 };
+
+// A line of a section, as a place in its document's text: a file of a million lines costs
+// its bytes once and these few numbers per line, not strings of its own.
+struct BodyLine {
+  size_t at = 0;         // the line in Doc::text, without its line end
+  uint32_t size = 0;
+  uint32_t keyAt = 0;    // the trimmed key name, from `at`
+  uint32_t keySize = 0;  // 0: the line is no key
+};
+
+// A line at `at` of the text, with the place of its key: the trimmed name before the first
+// "=" of a line that is no comment and no header.
+BodyLine MakeLine(size_t at, std::string_view line) {
+  BodyLine l{at, static_cast<uint32_t>(line.size()), 0, 0};
+  std::string_view t = Trim(line);
+  if (t.empty() || t[0] == ';' || t[0] == '[') return l;
+  size_t eq = t.find('=');
+  if (eq == std::string_view::npos) return l;
+  std::string_view key = Trim(t.substr(0, eq));
+  l.keyAt = static_cast<uint32_t>(key.data() - line.data());
+  l.keySize = static_cast<uint32_t>(key.size());
+  return l;
+}
+
+std::string_view LineText(std::string_view text, const BodyLine &l) { return text.substr(l.at, l.size); }
+std::string_view LineKey(std::string_view text, const BodyLine &l) { return text.substr(l.at + l.keyAt, l.keySize); }
+
+// A hash of a name folded as Windows compares names (FNV-1a).
+uint32_t FoldedHash(std::string_view name) {
+  uint64_t h = 14695981039346656037ull;
+  for (char c : name) h = (h ^ static_cast<unsigned char>(FoldChar(c))) * 1099511628211ull;
+  return static_cast<uint32_t>(h ^ (h >> 32));
+}
 
 struct Section {
   std::string name;                // trimmed; empty for the lines before the first header
   std::string header;              // the header line as in the file
   bool hasHeader = false;
   std::vector<BodyLine> lines;
-  std::unordered_map<std::string, size_t> keys;  // folded key -> first line holding it
   bool duplicates = false;  // some key is on more than one line
 
-  void Reindex() {
-    keys.clear();
-    keys.reserve(lines.size());
+  // The first line of each key, found by the hash of the folded name and compared with
+  // the name in the text (open addressing, at most half full, size a power of two).
+  struct Slot {
+    uint32_t hash = 0;
+    uint32_t line = 0;  // line index + 1; 0: free
+  };
+  std::vector<Slot> slots;
+  size_t keyCount = 0;
+
+  // The first line holding a key of this name (trimmed, any letter case).
+  std::optional<size_t> Find(std::string_view text, std::string_view key) const {
+    if (slots.empty()) return std::nullopt;
+    const uint32_t h = FoldedHash(key);
+    const size_t mask = slots.size() - 1;
+    for (size_t i = h & mask;; i = (i + 1) & mask) {
+      const Slot &s = slots[i];
+      if (!s.line) return std::nullopt;
+      if (s.hash == h && IEquals(LineKey(text, lines[s.line - 1]), key)) return s.line - 1;
+    }
+  }
+  // Indexes line i, unless it holds no key or its key is on an earlier line.
+  void Index(std::string_view text, size_t i) {
+    const BodyLine &l = lines[i];
+    if (!l.keySize) return;
+    if ((keyCount + 1) * 2 > slots.size()) Rehash(std::max<size_t>(16, slots.size() * 2));
+    const std::string_view key = LineKey(text, l);
+    const uint32_t h = FoldedHash(key);
+    const size_t mask = slots.size() - 1;
+    for (size_t j = h & mask;; j = (j + 1) & mask) {
+      Slot &s = slots[j];
+      if (!s.line) {
+        s = {h, static_cast<uint32_t>(i + 1)};
+        ++keyCount;
+        return;
+      }
+      if (s.hash == h && IEquals(LineKey(text, lines[s.line - 1]), key)) {
+        duplicates = true;
+        return;
+      }
+    }
+  }
+  void Reindex(std::string_view text) {
+    size_t keys = 0;
+    for (const auto &l : lines) keys += l.keySize != 0;
+    size_t size = 16;
+    while (size < keys * 2) size *= 2;
+    slots.assign(keys ? size : 0, Slot{});
+    keyCount = 0;
     duplicates = false;
-    for (size_t i = 0; i < lines.size(); ++i)
-      if (!lines[i].key.empty() && !keys.emplace(Fold(lines[i].key), i).second) duplicates = true;
+    for (size_t i = 0; i < lines.size(); ++i) Index(text, i);
   }
   // Where a new key goes: after the last non-blank line.
-  size_t InsertPos() const {
+  size_t InsertPos(std::string_view text) const {
     size_t n = lines.size();
-    while (n > 0 && Trim(lines[n - 1].text).empty()) --n;
+    while (n > 0 && Trim(LineText(text, lines[n - 1])).empty()) --n;
     return n;
+  }
+
+ private:
+  void Rehash(size_t size) {
+    std::vector<Slot> old(size, Slot{});
+    old.swap(slots);
+    const size_t mask = size - 1;
+    for (const Slot &s : old) {
+      if (!s.line) continue;
+      size_t j = s.hash & mask;
+      while (slots[j].line) j = (j + 1) & mask;
+      slots[j] = s;
+    }
   }
 };
 
 struct Doc {
+  // The file's bytes as read or last written, then the text of lines changed since.
+  std::string text;
   std::vector<Section> sections;  // [0] holds the lines before the first header
   std::unordered_map<std::string, size_t> index;  // folded name -> first section
   bool crlfOnly = true;        // every line end in the file is CR LF
@@ -68,15 +172,32 @@ struct Doc {
     auto it = index.find(Fold(Trim(name)));
     return it == index.end() ? nullptr : &sections[it->second];
   }
+  std::string_view Text(const BodyLine &l) const { return LineText(text, l); }
+  std::string_view Key(const BodyLine &l) const { return LineKey(text, l); }
+  std::optional<size_t> FindKey(const Section &s, std::string_view key) const { return s.Find(text, Trim(key)); }
+  // A new line of the given text (the place of its key found as in a read file).
+  BodyLine AddLine(std::string_view line) {
+    if (line.size() > UINT32_MAX) throw CodedError(ERROR_INVALID_PARAMETER, "a profile line of 4 GiB or more");
+    size_t at = text.size();
+    text.append(line);
+    return MakeLine(at, std::string_view(text).substr(at));
+  }
+  // The file now holds `data`, as Serialize made it: the lines point into it and the
+  // text of lines changed before is let go.
+  void Adopt(std::string data) {
+    size_t at = 0;
+    for (auto &s : sections) {
+      if (s.hasHeader) at += s.header.size() + 2;
+      for (auto &l : s.lines) {
+        l.at = at;
+        at += l.size + 2;
+      }
+    }
+    text = std::move(data);
+    bytes = text.size();
+    crlfOnly = endsWithNewline = true;
+  }
 };
-
-std::string KeyOf(std::string_view line) {
-  std::string_view t = Trim(line);
-  if (t.empty() || t[0] == ';' || t[0] == '[') return {};
-  size_t eq = t.find('=');
-  if (eq == std::string_view::npos) return {};
-  return std::string(Trim(t.substr(0, eq)));
-}
 
 std::string ValueOf(std::string_view line) {
   std::string_view t = Trim(line);
@@ -95,10 +216,14 @@ std::string SectionNameOf(std::string_view header) {
   return std::string(Trim(t));
 }
 
-std::shared_ptr<Doc> Parse(std::string_view data) {
+// Parses the file's bytes, which the document keeps.
+std::shared_ptr<Doc> Parse(std::string bytes) {
   auto doc = std::make_shared<Doc>();
   doc->sections.emplace_back();
-  doc->bytes = data.size();
+  doc->bytes = bytes.size();
+  if (bytes.size() > UINT32_MAX) throw CodedError(ERROR_NOT_ENOUGH_MEMORY, "a profile file of 4 GiB or more");
+  doc->text = std::move(bytes);
+  std::string_view data = doc->text;
   // Zero bytes at the end of a file are no line of it (an editor's padding).
   const size_t full = data.size();
   while (!data.empty() && data.back() == '\0') data.remove_suffix(1);
@@ -110,16 +235,16 @@ std::shared_ptr<Doc> Parse(std::string_view data) {
     std::string_view line;
     if (nl == std::string_view::npos) {
       line = data.substr(pos);
-      pos = data.size();
     } else {
       line = data.substr(pos, nl - pos);
       if (data[nl] == '\r' && nl + 1 < data.size() && data[nl + 1] == '\n') {
-        pos = nl + 2;
+        nl += 1;
       } else {
-        pos = nl + 1;
         doc->crlfOnly = false;
       }
     }
+    const size_t at = pos;
+    pos = nl == std::string_view::npos ? data.size() : nl + 1;
     std::string_view t = Trim(line);
     if (!t.empty() && t[0] == '[') {
       Section s;
@@ -129,9 +254,12 @@ std::shared_ptr<Doc> Parse(std::string_view data) {
       doc->sections.push_back(std::move(s));
       continue;
     }
-    doc->sections.back().lines.push_back({std::string(line), KeyOf(line)});
+    doc->sections.back().lines.push_back(MakeLine(at, line));
   }
-  for (auto &s : doc->sections) s.Reindex();
+  for (auto &s : doc->sections) {
+    s.lines.shrink_to_fit();
+    s.Reindex(doc->text);
+  }
   doc->Reindex();
   return doc;
 }
@@ -141,7 +269,7 @@ std::string Serialize(const Doc &doc) {
   out.reserve(doc.bytes + 1024);
   for (const auto &s : doc.sections) {
     if (s.hasHeader) out.append(s.header).append("\r\n");
-    for (const auto &l : s.lines) out.append(l.text).append("\r\n");
+    for (const auto &l : s.lines) out.append(doc.Text(l)).append("\r\n");
   }
   return out;
 }
@@ -154,19 +282,19 @@ struct CacheEntry {
 std::mutex g_mutex;
 std::unordered_map<std::string, CacheEntry> g_cache;
 
-// The parsed file, re-read when the file on disk is not the one parsed. Caller holds g_mutex.
-// Reads an open file from its start.
-std::string ReadFd(int fd, const fs::path &file) {
-  std::string data;
-  char buf[65536];
-  for (off_t off = 0;;) {
-    ssize_t n = ::pread(fd, buf, sizeof buf, off);
+// Reads an open file from its start, of about `expected` bytes, into a string of that size.
+std::string ReadFd(int fd, const fs::path &file, size_t expected) {
+  std::string data(expected + 1, '\0');
+  size_t got = 0;
+  for (;;) {
+    if (got == data.size()) data.resize(got + std::max<size_t>(65536, got / 2));
+    ssize_t n = ::pread(fd, data.data() + got, data.size() - got, static_cast<off_t>(got));
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) throw CodedError(ErrnoToWin(errno), "cannot read " + file.string() + ": " + std::strerror(errno));
     if (n == 0) break;
-    data.append(buf, static_cast<size_t>(n));
-    off += n;
+    got += static_cast<size_t>(n);
   }
+  data.resize(got);
   return data;
 }
 
@@ -182,11 +310,15 @@ std::shared_ptr<Doc> Load(const fs::path &file, int fd = -1) {
     entry.doc = Parse({});
   } else {
     if (S_ISDIR(id.mode)) throw CodedError(ERROR_ACCESS_DENIED, "cannot read " + file.string() + ": is a folder");
-    std::string data = fd >= 0 ? ReadFd(fd, file) : ReadWholeFile(file);
+    Fd own(fd >= 0 ? -1 : ::open(file.c_str(), O_RDONLY | O_CLOEXEC));
+    if (fd < 0 && own.get() < 0) throw w9x::Error("cannot open " + file.string() + ": " + std::strerror(errno));
+    const int from = fd >= 0 ? fd : own.get();
+    std::string data = ReadFd(from, file, static_cast<size_t>(std::max<off_t>(id.size, 0)));
     // The file may have changed between stat and read; identify what was read.
-    FileIdentity after = fd >= 0 ? IdentifyFd(fd) : Identify(file);
-    entry.doc = Parse(data);
-    id = (after.size == static_cast<off_t>(data.size())) ? after : FileIdentity{};
+    FileIdentity after = IdentifyFd(from);
+    const off_t size = static_cast<off_t>(data.size());
+    entry.doc = Parse(std::move(data));
+    id = (after.size == size) ? after : FileIdentity{};
   }
   entry.id = id;
   return entry.doc;
@@ -217,44 +349,41 @@ bool ChangeWrite(Doc &doc, std::string_view section, std::optional<std::string_v
   std::string k(Trim(*key));
   if (!value) {  // delete the key
     if (!s) return false;
-    auto it = s->keys.find(Fold(k));
-    if (it == s->keys.end()) return false;
-    s->lines.erase(s->lines.begin() + static_cast<std::ptrdiff_t>(it->second));
-    s->Reindex();
+    auto at = doc.FindKey(*s, k);
+    if (!at) return false;
+    s->lines.erase(s->lines.begin() + static_cast<std::ptrdiff_t>(*at));
+    s->Reindex(doc.text);
     return true;
   }
+  // A name holding "=" reads back only up to it, as the file will.
+  const std::string text = k + "=" + std::string(*value);
   if (!s) {
     Section ns;
     ns.hasHeader = true;
     ns.name = std::string(Trim(section));
     ns.header = "[" + ns.name + "]";
-    std::string text = k + "=" + std::string(*value);
-    ns.lines.push_back({text, KeyOf(text)});
-    ns.Reindex();
-    if (appendable) append = ns.header + "\r\n" + ns.lines[0].text + "\r\n";
+    ns.lines.push_back(doc.AddLine(text));
+    ns.Reindex(doc.text);
+    if (appendable) append = ns.header + "\r\n" + text + "\r\n";
     doc.sections.push_back(std::move(ns));
     doc.Reindex();
     return true;
   }
-  auto it = s->keys.find(Fold(k));
-  if (it != s->keys.end()) {
-    BodyLine &l = s->lines[it->second];
-    std::string text = l.key + "=" + std::string(*value);
-    if (text == l.text) return false;
-    l.text = std::move(text);
+  if (auto at = doc.FindKey(*s, k)) {
+    BodyLine &l = s->lines[*at];
+    std::string changed = std::string(doc.Key(l)) + "=" + std::string(*value);
+    if (changed == doc.Text(l)) return false;
+    l = doc.AddLine(changed);
     return true;
   }
-  size_t pos = s->InsertPos();
+  size_t pos = s->InsertPos(doc.text);
   const bool last = s == &doc.sections.back() && pos == s->lines.size();
-  // A name holding "=" reads back only up to it, as the file will.
-  std::string text = k + "=" + std::string(*value);
-  std::string stored = KeyOf(text);
-  s->lines.insert(s->lines.begin() + static_cast<std::ptrdiff_t>(pos), {text, stored});
+  s->lines.insert(s->lines.begin() + static_cast<std::ptrdiff_t>(pos), doc.AddLine(text));
   if (last && appendable) {
-    append = s->lines[pos].text + "\r\n";
-    if (!stored.empty()) s->keys.emplace(Fold(stored), pos);
+    append = text + "\r\n";
+    s->Index(doc.text, pos);
   } else {
-    s->Reindex();
+    s->Reindex(doc.text);
   }
   return true;
 }
@@ -273,24 +402,6 @@ FileIdentity AppendFd(int fd, const fs::path &file, off_t oldSize, std::string_v
   }
   return IdentifyFd(fd);
 }
-
-class Fd {
- public:
-  explicit Fd(int fd) : fd_(fd) {}
-  ~Fd() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  Fd(const Fd &) = delete;
-  Fd &operator=(const Fd &) = delete;
-  int get() const { return fd_; }
-  void reset(int fd) {
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = fd;
-  }
-
- private:
-  int fd_;
-};
 
 // The file a write changes: a link's target, so that the link stays a link.
 fs::path WriteTarget(const fs::path &file) {
@@ -373,11 +484,9 @@ void Apply(const fs::path &given, std::string_view section, std::optional<std::s
     }
     std::string data = Serialize(*doc);
     AtomicReplace(file, data);
-    doc->crlfOnly = true;
-    doc->endsWithNewline = true;
-    doc->bytes = data.size();
+    doc->Adopt(std::move(data));
     FileIdentity now = Identify(file);
-    g_cache[file.string()].id = now.size == static_cast<off_t>(data.size()) ? now : FileIdentity{};
+    g_cache[file.string()].id = now.size == static_cast<off_t>(doc->bytes) ? now : FileIdentity{};
     return;
   } catch (...) {
     Forget(file);
@@ -451,17 +560,14 @@ DWORD CopyList(const std::vector<std::string> &items, LPSTR buf, DWORD size, boo
 
 // The key names of a section, each once (its first line), in file order.
 template <class Name = std::string>
-std::vector<Name> KeysOf(const Section &s) {
+std::vector<Name> KeysOf(const Doc &doc, const Section &s) {
   std::vector<Name> out;
-  out.reserve(s.keys.size());
+  out.reserve(s.keyCount);
   for (size_t i = 0; i < s.lines.size(); ++i) {
     const auto &l = s.lines[i];
-    if (l.key.empty()) continue;
-    if (s.duplicates) {
-      auto it = s.keys.find(Fold(l.key));
-      if (it == s.keys.end() || it->second != i) continue;
-    }
-    out.push_back(Name(l.key));
+    if (!l.keySize) continue;
+    if (s.duplicates && s.Find(doc.text, doc.Key(l)) != i) continue;
+    out.push_back(Name(doc.Key(l)));
   }
   return out;
 }
@@ -484,16 +590,16 @@ std::optional<std::string> Read(const fs::path &file, std::string_view section, 
   auto doc = Load(file);
   Section *s = doc->Find(section);
   if (!s) return std::nullopt;
-  auto it = s->keys.find(Fold(Trim(key)));
-  if (it == s->keys.end()) return std::nullopt;
-  return ValueOf(s->lines[it->second].text);
+  auto at = doc->FindKey(*s, key);
+  if (!at) return std::nullopt;
+  return ValueOf(doc->Text(s->lines[*at]));
 }
 
 std::vector<std::string> Keys(const fs::path &file, std::string_view section) {
   std::lock_guard lock(g_mutex);
   auto doc = Load(file);
   Section *s = doc->Find(section);
-  return s ? KeysOf(*s) : std::vector<std::string>{};
+  return s ? KeysOf(*doc, *s) : std::vector<std::string>{};
 }
 
 std::vector<std::string> Sections(const fs::path &file) {
@@ -506,7 +612,8 @@ std::vector<std::pair<std::string, std::string>> Values(const fs::path &file, st
   auto doc = Load(file);
   std::vector<std::pair<std::string, std::string>> out;
   if (Section *s = doc->Find(section))
-    for (const auto &k : KeysOf(*s)) out.emplace_back(k, ValueOf(s->lines[s->keys.at(Fold(k))].text));
+    for (const auto &k : KeysOf<std::string_view>(*doc, *s))
+      out.emplace_back(k, ValueOf(doc->Text(s->lines[*doc->FindKey(*s, k)])));
   return out;
 }
 
@@ -530,10 +637,10 @@ DWORD GetPrivateProfileStringA(LPCSTR lpAppName, LPCSTR lpKeyName, LPCSTR lpDefa
     if (!lpAppName) return CopyList(SectionsOf(*doc), lpReturnedString, nSize, true);
     Section *s = doc->Find(lpAppName);
     // Views of the names: a section of 100,000 keys is asked again and again with growing buffers.
-    if (!lpKeyName) return CopyListOf(s ? KeysOf<std::string_view>(*s) : std::vector<std::string_view>{}, lpReturnedString, nSize, false);
+    if (!lpKeyName) return CopyListOf(s ? KeysOf<std::string_view>(*doc, *s) : std::vector<std::string_view>{}, lpReturnedString, nSize, false);
     if (s) {
-      auto it = s->keys.find(Fold(Trim(lpKeyName)));
-      if (it != s->keys.end()) return CopyValue(ValueOf(s->lines[it->second].text), lpReturnedString, nSize);
+      if (auto at = doc->FindKey(*s, lpKeyName))
+        return CopyValue(ValueOf(doc->Text(s->lines[*at])), lpReturnedString, nSize);
     }
     SetError(ERROR_FILE_NOT_FOUND);
     return CopyValue(def, lpReturnedString, nSize);
@@ -571,9 +678,9 @@ DWORD GetPrivateProfileSectionA(LPCSTR lpAppName, LPSTR lpReturnedString, DWORD 
     std::vector<std::string> lines;
     if (Section *s = doc->Find(lpAppName)) {
       for (const auto &l : s->lines) {
-        std::string_view t = Trim(l.text);
+        std::string_view t = Trim(doc->Text(l));
         if (t.empty() || t[0] == ';') continue;
-        lines.emplace_back(l.key.empty() ? std::string(t) : l.key + "=" + ValueOf(l.text));
+        lines.emplace_back(l.keySize ? std::string(doc->Key(l)) + "=" + ValueOf(t) : std::string(t));
       }
     }
     SetError(ERROR_SUCCESS);
@@ -635,26 +742,25 @@ BOOL WritePrivateProfileSectionA(LPCSTR lpAppName, LPCSTR lpString, LPCSTR lpFil
     auto doc = locked.Load();
     if (FileIdentity id = g_cache[host->string()].id; id.exists && ReadOnly(*host))
       throw CodedError(ERROR_ACCESS_DENIED, "cannot write " + host->string());
-    Section *s = doc->Find(lpAppName);
-    if (!s) {
-      Section ns;
-      ns.hasHeader = true;
-      ns.name = std::string(Trim(lpAppName));
-      ns.header = "[" + ns.name + "]";
-      doc->sections.push_back(std::move(ns));
-      doc->Reindex();
-      s = &doc->sections.back();
-    }
-    s->lines.clear();
-    for (const auto &l : lines) s->lines.push_back({l, KeyOf(l)});
-    s->Reindex();
     try {
+      Section *s = doc->Find(lpAppName);
+      if (!s) {
+        Section ns;
+        ns.hasHeader = true;
+        ns.name = std::string(Trim(lpAppName));
+        ns.header = "[" + ns.name + "]";
+        doc->sections.push_back(std::move(ns));
+        doc->Reindex();
+        s = &doc->sections.back();
+      }
+      s->lines.clear();
+      for (const auto &l : lines) s->lines.push_back(doc->AddLine(l));
+      s->Reindex(doc->text);
       std::string data = Serialize(*doc);
       AtomicReplace(*host, data);
-      doc->bytes = data.size();
-      doc->crlfOnly = doc->endsWithNewline = true;
+      doc->Adopt(std::move(data));
       FileIdentity now = Identify(*host);
-      g_cache[host->string()].id = now.size == static_cast<off_t>(data.size()) ? now : FileIdentity{};
+      g_cache[host->string()].id = now.size == static_cast<off_t>(doc->bytes) ? now : FileIdentity{};
     } catch (...) {
       Forget(*host);
       throw;

@@ -182,12 +182,16 @@ TEST_F(ProfileTest, WriteRules) {
 TEST_F(ProfileTest, SavingAListAsTheSaveRoutineDoes) {
   Write("[wallpaper]\r\nC:\\OLD.BMP=wallpaper\r\n[Themes]\r\nC:\\T.THEME=PlusThemes\r\n");
   ASSERT_TRUE(Set("wallpaper", nullptr, nullptr));
-  for (const char *entry : {"C:\\PICS\\SUNSET.BMP", "c:\\pics\\sunset.bmp", "C:\\A=B.BMP", "C:\\PICS\\SUNSET.BMP"})
+  // A name holding "=" is a new line each time, but lists as its part before the "=",
+  // once, as the file reads back.
+  for (const char *entry :
+       {"C:\\PICS\\SUNSET.BMP", "c:\\pics\\sunset.bmp", "C:\\A=B.BMP", "C:\\A=C.BMP", "C:\\PICS\\SUNSET.BMP"})
     ASSERT_TRUE(Set("wallpaper", entry, "wallpaper"));
   EXPECT_EQ(Keys("wallpaper"), (std::vector<std::string>{"C:\\PICS\\SUNSET.BMP", "C:\\A"}));
+  EXPECT_EQ(Get("wallpaper", "c:\\a"), "B.BMP=wallpaper");
   EXPECT_EQ(Slurp(Ini()),
             "[Themes]\r\nC:\\T.THEME=PlusThemes\r\n[wallpaper]\r\nC:\\PICS\\SUNSET.BMP=wallpaper\r\n"
-            "C:\\A=B.BMP=wallpaper\r\n");
+            "C:\\A=B.BMP=wallpaper\r\nC:\\A=C.BMP=wallpaper\r\n");
   ASSERT_TRUE(Set("wallpaper", nullptr, nullptr));  // an empty list leaves no section
   EXPECT_EQ(Slurp(Ini()), "[Themes]\r\nC:\\T.THEME=PlusThemes\r\n");
 }
