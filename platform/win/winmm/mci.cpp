@@ -619,25 +619,208 @@ std::shared_ptr<Device> Find(MCIDEVICEID id) {
   return it == g_devices.end() ? nullptr : it->second;
 }
 
-MCIERROR CloseDevice(const std::shared_ptr<Device> &d, DWORD_PTR flags) {
-  {
-    std::unique_lock lock(d->mu);
-    Supersede(*d, flags);
-    StopPlay(*d, lock, true);
-  }
-  std::lock_guard lock(g_mu);
-  g_devices.erase(d->id);
-  return 0;
-}
-
 HWND NotifyWindow(DWORD_PTR flags, DWORD_PTR param) {
   if (!(flags & MCI_NOTIFY) || !param) return nullptr;
   return reinterpret_cast<HWND>(reinterpret_cast<MCI_GENERIC_PARMS *>(param)->dwCallback);
 }
 
-MCIERROR GetDevCaps(Device &d, DWORD_PTR flags, MCI_GETDEVCAPS_PARMS *p) {
+// One command to one open device: its flags, its parameter block, and the window its
+// notification goes to.
+struct Call {
+  std::shared_ptr<Device> device;
+  DWORD_PTR flags;
+  DWORD_PTR param;
+  HWND notify;
+
+  template <class P>
+  P *Params() const {
+    return reinterpret_cast<P *>(param);
+  }
+  // The command is carried out: its notification says so.
+  MCIERROR Done() const {
+    Post(notify, MCI_NOTIFY_SUCCESSFUL, device->id);
+    return 0;
+  }
+};
+
+// A command that answers at once: a success takes the place of the notification still
+// pending, and its own follows.
+MCIERROR Answered(const Call &c, MCIERROR e) {
+  if (e) return e;
+  {
+    std::lock_guard lock(c.device->mu);
+    Supersede(*c.device, c.flags);
+  }
+  return c.Done();
+}
+
+MCIERROR Close(const Call &c) {
+  Device &d = *c.device;
+  {
+    std::unique_lock lock(d.mu);
+    Supersede(d, c.flags);
+    StopPlay(d, lock, true);
+  }
+  {
+    std::lock_guard lock(g_mu);
+    g_devices.erase(d.id);
+  }
+  return c.Done();
+}
+
+MCIERROR Play(const Call &c) {
+  Device &d = *c.device;
+  auto *p = c.Params<MCI_PLAY_PARMS>();
+  const bool range = c.flags & (MCI_FROM | MCI_TO);
+  if (range && !p) return MCIERR_NULL_PARAMETER_BLOCK;
+  uint64_t from, to = d.Length();
+  {
+    std::unique_lock lock(d.mu);
+    // Paused: play goes on from where it stopped.
+    if (d.playing && d.paused && !range) {
+      d.paused = false;
+      d.stream->Pause(false);
+      if (c.flags & MCI_NOTIFY) {
+        Supersede(d, c.flags);
+        d.notifyWnd = c.notify;
+      }
+      return 0;
+    }
+    from = d.Position();
+    if (c.flags & MCI_FROM) from = d.ToUnits(p->dwFrom);
+    if (c.flags & MCI_TO) to = d.ToUnits(p->dwTo);
+  }
+  if (MCIERROR e = StartPlay(c.device, from, to, c.flags, c.notify)) return e;
+  if (c.flags & MCI_WAIT) {
+    std::unique_lock lock(d.mu);
+    d.done.wait(lock, [&] { return !d.playing || d.finished; });
+  }
+  return 0;
+}
+
+MCIERROR Stop(const Call &c) {
+  Device &d = *c.device;
+  {
+    std::unique_lock lock(d.mu);
+    Supersede(d, c.flags);
+    StopPlay(d, lock, true);
+  }
+  return c.Done();
+}
+
+MCIERROR Pause(const Call &c) {
+  Device &d = *c.device;
+  {
+    std::unique_lock lock(d.mu);
+    if (d.Running()) {
+      Supersede(d, c.flags);
+      d.paused = true;
+      d.stream->Pause(true);
+      // A sequencer's pause ends the play's notification; wave audio keeps it for the resume.
+      if (!d.Wave() && d.notifyWnd) {
+        Post(d.notifyWnd, MCI_NOTIFY_ABORTED, d.id);
+        d.notifyWnd = nullptr;
+      }
+    } else if (d.Wave()) {
+      return MCIERR_NONAPPLICABLE_FUNCTION;  // nothing playing to pause
+    } else {
+      Supersede(d, c.flags);
+    }
+  }
+  return c.Done();
+}
+
+MCIERROR Resume(const Call &c) {
+  Device &d = *c.device;
+  {
+    std::unique_lock lock(d.mu);
+    if (d.Running()) {
+      d.paused = false;
+      d.stream->Pause(false);
+    } else if (d.Wave()) {
+      return MCIERR_NONAPPLICABLE_FUNCTION;  // stopped: only a play starts again
+    }
+    Supersede(d, c.flags);
+  }
+  return c.Done();
+}
+
+MCIERROR Seek(const Call &c) {
+  Device &d = *c.device;
+  const DWORD_PTR flags = c.flags;
+  int targets = !!(flags & MCI_SEEK_TO_START) + !!(flags & MCI_SEEK_TO_END) + !!(flags & MCI_TO);
+  if (targets == 0) return MCIERR_MISSING_PARAMETER;
+  if (targets > 1) return MCIERR_FLAGS_NOT_COMPATIBLE;
+  uint64_t to;
+  if (flags & MCI_SEEK_TO_START) {
+    to = 0;
+  } else if (flags & MCI_SEEK_TO_END) {
+    to = d.Length();
+  } else {
+    auto *p = c.Params<MCI_SEEK_PARMS>();
+    if (!p) return MCIERR_NULL_PARAMETER_BLOCK;
+    std::lock_guard lock(d.mu);
+    to = d.ToUnits(p->dwTo);
+  }
+  if (to > d.Length()) return MCIERR_OUTOFRANGE;
+  {
+    std::unique_lock lock(d.mu);
+    Supersede(d, flags);
+    StopPlay(d, lock, true);
+    d.pos = to;
+  }
+  return c.Done();
+}
+
+MCIERROR Set(const Call &c) {
+  Device &d = *c.device;
+  if (!(c.flags & MCI_SET_TIME_FORMAT)) return 0;
+  auto *p = c.Params<MCI_SET_PARMS>();
   if (!p) return MCIERR_NULL_PARAMETER_BLOCK;
-  if (!(flags & MCI_GETDEVCAPS_ITEM)) return MCIERR_MISSING_PARAMETER;
+  DWORD f = p->dwTimeFormat;
+  bool known = f == MCI_FORMAT_MILLISECONDS || (d.Wave() && (f == MCI_FORMAT_BYTES || f == MCI_FORMAT_SAMPLES));
+  if (!known) return MCIERR_BAD_TIME_FORMAT;
+  std::lock_guard lock(d.mu);
+  d.timeFormat = f;
+  return 0;
+}
+
+MCIERROR Status(const Call &c) {
+  Device &d = *c.device;
+  auto *p = c.Params<MCI_STATUS_PARMS>();
+  if (!p) return MCIERR_NULL_PARAMETER_BLOCK;
+  if (!(c.flags & MCI_STATUS_ITEM)) return MCIERR_MISSING_PARAMETER;
+  std::lock_guard lock(d.mu);
+  switch (p->dwItem) {
+    case MCI_STATUS_LENGTH:
+      p->dwReturn = d.FromUnits(d.Length());
+      return 0;
+    case MCI_STATUS_POSITION:
+      p->dwReturn = (c.flags & MCI_STATUS_START) ? 0 : d.FromUnits(d.Position());
+      return 0;
+    case MCI_STATUS_MODE:
+      p->dwReturn = !d.Running() ? MCI_MODE_STOP : d.paused ? MCI_MODE_PAUSE : MCI_MODE_PLAY;
+      return 0;
+    case MCI_STATUS_READY:
+    case MCI_STATUS_MEDIA_PRESENT:
+      p->dwReturn = TRUE;
+      return 0;
+    case MCI_STATUS_NUMBER_OF_TRACKS:
+    case MCI_STATUS_CURRENT_TRACK:
+      p->dwReturn = 1;
+      return 0;
+    case MCI_STATUS_TIME_FORMAT:
+      p->dwReturn = d.timeFormat;
+      return 0;
+  }
+  return MCIERR_UNSUPPORTED_FUNCTION;
+}
+
+MCIERROR GetDevCaps(const Call &c) {
+  const Device &d = *c.device;
+  auto *p = c.Params<MCI_GETDEVCAPS_PARMS>();
+  if (!p) return MCIERR_NULL_PARAMETER_BLOCK;
+  if (!(c.flags & MCI_GETDEVCAPS_ITEM)) return MCIERR_MISSING_PARAMETER;
   switch (p->dwItem) {
     case MCI_GETDEVCAPS_DEVICE_TYPE:
       p->dwReturn = d.Wave() ? MCI_DEVTYPE_WAVEFORM_AUDIO : MCI_DEVTYPE_SEQUENCER;
@@ -664,16 +847,19 @@ MCIERROR GetDevCaps(Device &d, DWORD_PTR flags, MCI_GETDEVCAPS_PARMS *p) {
   return MCIERR_UNSUPPORTED_FUNCTION;
 }
 
-MCIERROR Info(Device &d, DWORD_PTR flags, MCI_INFO_PARMSA *p) {
+MCIERROR Info(const Call &c) {
+  const Device &d = *c.device;
+  auto *p = c.Params<MCI_INFO_PARMSA>();
   if (!p) return MCIERR_NULL_PARAMETER_BLOCK;
   std::string text;
-  if (flags & MCI_INFO_PRODUCT)
+  if (c.flags & MCI_INFO_PRODUCT) {
     text = d.Wave() ? "Wave Audio" : "MIDI Sequencer";
-  else if (flags & MCI_INFO_FILE) {
+  } else if (c.flags & MCI_INFO_FILE) {
     if (d.element.empty()) return MCIERR_NONAPPLICABLE_FUNCTION;
     text = d.element;
-  } else
+  } else {
     return MCIERR_MISSING_PARAMETER;
+  }
   if (!p->lpstrReturn || p->dwRetSize == 0) return MCIERR_PARAM_OVERFLOW;
   size_t n = std::min<size_t>(text.size(), p->dwRetSize - 1);
   std::memcpy(p->lpstrReturn, text.data(), n);
@@ -682,167 +868,34 @@ MCIERROR Info(Device &d, DWORD_PTR flags, MCI_INFO_PARMSA *p) {
 }
 
 MCIERROR Command(const std::shared_ptr<Device> &d, UINT msg, DWORD_PTR flags, DWORD_PTR param) {
-  HWND notify = NotifyWindow(flags, param);
-  // Commands that answer at once: the notification follows a success.
-  auto answered = [&](MCIERROR e) {
-    if (e) return e;
-    {
-      std::lock_guard lock(d->mu);
-      Supersede(*d, flags);
-    }
-    Post(notify, MCI_NOTIFY_SUCCESSFUL, d->id);
-    return e;
-  };
+  const Call c{d, flags, param, NotifyWindow(flags, param)};
   switch (msg) {
-    case MCI_CLOSE:
-      CloseDevice(d, flags);
-      Post(notify, MCI_NOTIFY_SUCCESSFUL, d->id);
-      return 0;
-    case MCI_PLAY: {
-      auto *p = reinterpret_cast<MCI_PLAY_PARMS *>(param);
-      if ((flags & (MCI_FROM | MCI_TO)) && !p) return MCIERR_NULL_PARAMETER_BLOCK;
-      uint64_t from, to = d->Length();
-      {
-        std::unique_lock lock(d->mu);
-        // Paused: play goes on from where it stopped.
-        if (d->playing && d->paused && !(flags & (MCI_FROM | MCI_TO))) {
-          d->paused = false;
-          d->stream->Pause(false);
-          if (flags & MCI_NOTIFY) {
-            Supersede(*d, flags);
-            d->notifyWnd = notify;
-          }
-          return 0;
-        }
-        from = d->Position();
-        if (flags & MCI_FROM) from = d->ToUnits(p->dwFrom);
-        if (flags & MCI_TO) to = d->ToUnits(p->dwTo);
-      }
-      if (MCIERROR e = StartPlay(d, from, to, flags, notify)) return e;
-      if (flags & MCI_WAIT) {
-        std::unique_lock lock(d->mu);
-        d->done.wait(lock, [&] { return !d->playing || d->finished; });
-      }
-      return 0;
-    }
-    case MCI_STOP: {
-      std::unique_lock lock(d->mu);
-      Supersede(*d, flags);
-      StopPlay(*d, lock, true);
-      lock.unlock();
-      Post(notify, MCI_NOTIFY_SUCCESSFUL, d->id);
-      return 0;
-    }
-    case MCI_PAUSE: {
-      std::unique_lock lock(d->mu);
-      if (d->Running()) {
-        Supersede(*d, flags);
-        d->paused = true;
-        d->stream->Pause(true);
-        // A sequencer's pause ends the play's notification; wave audio keeps it for the resume.
-        if (!d->Wave() && d->notifyWnd) {
-          Post(d->notifyWnd, MCI_NOTIFY_ABORTED, d->id);
-          d->notifyWnd = nullptr;
-        }
-      } else if (d->Wave()) {
-        return MCIERR_NONAPPLICABLE_FUNCTION;  // nothing playing to pause
-      } else {
-        Supersede(*d, flags);
-      }
-      lock.unlock();
-      Post(notify, MCI_NOTIFY_SUCCESSFUL, d->id);
-      return 0;
-    }
-    case MCI_RESUME: {
-      std::unique_lock lock(d->mu);
-      if (d->Running()) {
-        d->paused = false;
-        d->stream->Pause(false);
-      } else if (d->Wave()) {
-        return MCIERR_NONAPPLICABLE_FUNCTION;  // stopped: only a play starts again
-      }
-      Supersede(*d, flags);
-      lock.unlock();
-      Post(notify, MCI_NOTIFY_SUCCESSFUL, d->id);
-      return 0;
-    }
-    case MCI_SEEK: {
-      auto *p = reinterpret_cast<MCI_SEEK_PARMS *>(param);
-      int targets = !!(flags & MCI_SEEK_TO_START) + !!(flags & MCI_SEEK_TO_END) + !!(flags & MCI_TO);
-      if (targets == 0) return MCIERR_MISSING_PARAMETER;
-      if (targets > 1) return MCIERR_FLAGS_NOT_COMPATIBLE;
-      uint64_t to;
-      if (flags & MCI_SEEK_TO_START)
-        to = 0;
-      else if (flags & MCI_SEEK_TO_END)
-        to = d->Length();
-      else {
-        if (!p) return MCIERR_NULL_PARAMETER_BLOCK;
-        std::lock_guard lock(d->mu);
-        to = d->ToUnits(p->dwTo);
-      }
-      if (to > d->Length()) return MCIERR_OUTOFRANGE;
-      std::unique_lock lock(d->mu);
-      Supersede(*d, flags);
-      StopPlay(*d, lock, true);
-      d->pos = to;
-      lock.unlock();
-      Post(notify, MCI_NOTIFY_SUCCESSFUL, d->id);
-      return 0;
-    }
-    case MCI_SET: {
-      auto *p = reinterpret_cast<MCI_SET_PARMS *>(param);
-      if (flags & MCI_SET_TIME_FORMAT) {
-        if (!p) return MCIERR_NULL_PARAMETER_BLOCK;
-        DWORD f = p->dwTimeFormat;
-        bool known = f == MCI_FORMAT_MILLISECONDS || (d->Wave() && (f == MCI_FORMAT_BYTES || f == MCI_FORMAT_SAMPLES));
-        if (!known) return MCIERR_BAD_TIME_FORMAT;
-        std::lock_guard lock(d->mu);
-        d->timeFormat = f;
-      }
-      return answered(0);
-    }
-    case MCI_STATUS: {
-      auto *p = reinterpret_cast<MCI_STATUS_PARMS *>(param);
-      if (!p) return MCIERR_NULL_PARAMETER_BLOCK;
-      if (!(flags & MCI_STATUS_ITEM)) return MCIERR_MISSING_PARAMETER;
-      {
-        std::lock_guard lock(d->mu);
-        switch (p->dwItem) {
-          case MCI_STATUS_LENGTH:
-            p->dwReturn = d->FromUnits(d->Length());
-            break;
-          case MCI_STATUS_POSITION:
-            p->dwReturn = (flags & MCI_STATUS_START) ? 0 : d->FromUnits(d->Position());
-            break;
-          case MCI_STATUS_MODE:
-            p->dwReturn = !d->Running() ? MCI_MODE_STOP : d->paused ? MCI_MODE_PAUSE : MCI_MODE_PLAY;
-            break;
-          case MCI_STATUS_READY:
-          case MCI_STATUS_MEDIA_PRESENT:
-            p->dwReturn = TRUE;
-            break;
-          case MCI_STATUS_NUMBER_OF_TRACKS:
-          case MCI_STATUS_CURRENT_TRACK:
-            p->dwReturn = 1;
-            break;
-          case MCI_STATUS_TIME_FORMAT:
-            p->dwReturn = d->timeFormat;
-            break;
-          default:
-            return MCIERR_UNSUPPORTED_FUNCTION;
-        }
-      }
-      return answered(0);
-    }
-    case MCI_GETDEVCAPS:
-      return answered(GetDevCaps(*d, flags, reinterpret_cast<MCI_GETDEVCAPS_PARMS *>(param)));
-    case MCI_INFO:
-      return answered(Info(*d, flags, reinterpret_cast<MCI_INFO_PARMSA *>(param)));
-    default:
-      return MCIERR_UNRECOGNIZED_COMMAND;
+    case MCI_CLOSE: return Close(c);
+    case MCI_PLAY: return Play(c);
+    case MCI_STOP: return Stop(c);
+    case MCI_PAUSE: return Pause(c);
+    case MCI_RESUME: return Resume(c);
+    case MCI_SEEK: return Seek(c);
+    case MCI_SET: return Answered(c, Set(c));
+    case MCI_STATUS: return Answered(c, Status(c));
+    case MCI_GETDEVCAPS: return Answered(c, GetDevCaps(c));
+    case MCI_INFO: return Answered(c, Info(c));
+    default: return MCIERR_UNRECOGNIZED_COMMAND;
   }
 }
+
+// MCI_CLOSE and MCI_STOP to every open device, without notifications.
+MCIERROR ToAllDevices(UINT msg, DWORD_PTR flags, DWORD_PTR param) {
+  if (msg != MCI_CLOSE && msg != MCI_STOP) return MCIERR_CANNOT_USE_ALL;
+  std::vector<std::shared_ptr<Device>> all;
+  {
+    std::lock_guard lock(g_mu);
+    for (auto &[id, d] : g_devices) all.push_back(d);
+  }
+  for (auto &d : all) Command(d, msg, flags & ~DWORD_PTR(MCI_NOTIFY), param);
+  return 0;
+}
+
 }  // namespace
 }  // namespace w9x
 
@@ -856,16 +909,7 @@ MCIERROR mciSendCommandA(MCIDEVICEID IDDevice, UINT uMsg, DWORD_PTR fdwCommand, 
       if (!e) Post(NotifyWindow(fdwCommand, dwParam), MCI_NOTIFY_SUCCESSFUL, p->wDeviceID);
       return e;
     }
-    if (IDDevice == MCI_ALL_DEVICE_ID) {
-      if (uMsg != MCI_CLOSE && uMsg != MCI_STOP) return MCIERR_CANNOT_USE_ALL;
-      std::vector<std::shared_ptr<Device>> all;
-      {
-        std::lock_guard lock(g_mu);
-        for (auto &[id, d] : g_devices) all.push_back(d);
-      }
-      for (auto &d : all) Command(d, uMsg, fdwCommand & ~DWORD_PTR(MCI_NOTIFY), dwParam);
-      return 0;
-    }
+    if (IDDevice == MCI_ALL_DEVICE_ID) return ToAllDevices(uMsg, fdwCommand, dwParam);
     auto d = Find(IDDevice);
     if (!d) return MCIERR_INVALID_DEVICE_ID;
     return Command(d, uMsg, fdwCommand, dwParam);
