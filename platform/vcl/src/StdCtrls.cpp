@@ -25,7 +25,7 @@ using namespace Vcl::detail;
 
 namespace {
 
-int CompareNoCase(const String &a, const String &b) {
+int CompareNoCase(std::string_view a, std::string_view b) {
   size_t n = std::min(a.size(), b.size());
   for (size_t i = 0; i < n; ++i) {
     int ca = std::tolower(static_cast<unsigned char>(a[i]));
@@ -306,27 +306,31 @@ void TCustomEdit::UserTypeChar(char c) {
 namespace Vcl::detail {
 
 // The entries of a list box, held once. The view asks for the rows it draws, so a list
-// of 100,000 entries costs neither a widget nor an item object per entry.
+// of 100,000 entries costs neither a widget nor an item object per entry; their texts lie
+// one after another in one string, not in a string each.
 class ListBoxModel : public QAbstractListModel {
  public:
   struct Entry {
-    String text;
-    TObject *object = nullptr;
+    size_t at = 0;  // the text in `texts`
+    uint32_t size = 0;
     uint16_t icon = 0;  // into icons; 0: none
     uint16_t indent = 0;
+    TObject *object = nullptr;
   };
   std::vector<Entry> entries;
   std::vector<QIcon> icons{QIcon()};
   int itemHeight = 0;  // 0: the style's
 
   int Count() const { return static_cast<int>(entries.size()); }
+  std::string_view Text(const Entry &e) const { return std::string_view(texts_).substr(e.at, e.size); }
+  std::string_view Text(int row) const { return Text(entries[size_t(row)]); }
   int rowCount(const QModelIndex &parent) const override { return parent.isValid() ? 0 : Count(); }
   QVariant data(const QModelIndex &index, int role) const override {
     if (!index.isValid() || index.row() >= Count()) return {};
     const Entry &e = entries[size_t(index.row())];
     switch (role) {
       case Qt::DisplayRole:
-        return ToQ(e.text);
+        return QString::fromUtf8(texts_.data() + e.at, qsizetype(e.size));
       case Qt::DecorationRole:
         return e.icon ? QVariant(icons[e.icon]) : QVariant();
       case Qt::SizeHintRole:
@@ -340,20 +344,30 @@ class ListBoxModel : public QAbstractListModel {
   Qt::ItemFlags flags(const QModelIndex &index) const override {
     return index.isValid() ? Qt::ItemIsEnabled | Qt::ItemIsSelectable : Qt::NoItemFlags;
   }
-  void Insert(int at, Entry e) {
+  void Insert(int at, std::string_view text, TObject *object) {
+    // As a Windows list box refuses a line it has no room for.
+    if (text.size() > UINT32_MAX) throw EStringListError(vcl::texts::SInsertLineError);
+    Entry e{texts_.size(), uint32_t(text.size()), 0, 0, object};
+    texts_.append(text);
     beginInsertRows({}, at, at);
-    entries.insert(entries.begin() + at, std::move(e));
+    entries.insert(entries.begin() + at, e);
     endInsertRows();
   }
   void Remove(int at) {
     beginRemoveRows({}, at, at);
+    unused_ += entries[size_t(at)].size;
     entries.erase(entries.begin() + at);
     endRemoveRows();
+    // The texts of removed entries are let go once they are most of the string.
+    if (unused_ > 4096 && unused_ * 2 > texts_.size()) Compact();
   }
   void RemoveAll() {
     beginResetModel();
     entries.clear();
     entries.shrink_to_fit();
+    texts_.clear();
+    texts_.shrink_to_fit();
+    unused_ = 0;
     endResetModel();
   }
   void Changed(int row) { emit dataChanged(index(row), index(row)); }
@@ -368,6 +382,21 @@ class ListBoxModel : public QAbstractListModel {
     icons.push_back(icon);
     return uint16_t(icons.size() - 1);
   }
+
+ private:
+  void Compact() {
+    std::string kept;
+    kept.reserve(texts_.size() - unused_);
+    for (Entry &e : entries) {
+      size_t at = kept.size();
+      kept.append(Text(e));
+      e.at = at;
+    }
+    texts_ = std::move(kept);
+    unused_ = 0;
+  }
+  std::string texts_;
+  size_t unused_ = 0;  // bytes of texts_ that no entry holds
 };
 
 }  // namespace Vcl::detail
@@ -396,7 +425,7 @@ class ListView : public QListView {
 
 String TListBoxStrings::Get(int index) const {
   if (index < 0 || index >= GetCount()) IndexError(index);
-  return owner_->model_->entries[size_t(index)].text;
+  return String(owner_->model_->Text(index));
 }
 
 int TListBoxStrings::GetCount() const { return owner_->model_->Count(); }
@@ -428,7 +457,7 @@ int TListBoxStrings::AddObject(const String &s, TObject *object) {
     // After the last entry that sorts before or with it.
     auto &all = owner_->model_->entries;
     auto at = std::upper_bound(all.begin(), all.end(), s,
-                               [](const String &v, const auto &e) { return CompareNoCase(v, e.text) < 0; });
+                               [this](const String &v, const auto &e) { return CompareNoCase(v, owner_->model_->Text(e)) < 0; });
     index = static_cast<int>(at - all.begin());
   }
   InsertObject(index, s, object);
@@ -438,7 +467,7 @@ int TListBoxStrings::AddObject(const String &s, TObject *object) {
 void TListBoxStrings::Insert(int index, const String &s) {
   if (index < 0 || index > GetCount()) throw EStringListError(vcl::texts::SInsertLineError);
   ++owner_->fromCode_;
-  owner_->model_->Insert(index, {s, nullptr, 0});
+  owner_->model_->Insert(index, s, nullptr);
   --owner_->fromCode_;
 }
 
@@ -462,9 +491,9 @@ void TListBoxStrings::Clear() {
 }
 
 int TListBoxStrings::IndexOf(const String &s) const {
-  auto &all = owner_->model_->entries;
-  for (size_t i = 0; i < all.size(); ++i)
-    if (CompareNoCase(all[i].text, s) == 0) return static_cast<int>(i);
+  const auto *model = owner_->model_;
+  for (int i = 0; i < model->Count(); ++i)
+    if (CompareNoCase(model->Text(i), s) == 0) return i;
   return -1;
 }
 
@@ -604,7 +633,7 @@ void TCustomListBox::SetSorted(bool s) {
   list_->clearSelection();
   model_->layoutAboutToBeChanged();
   std::stable_sort(model_->entries.begin(), model_->entries.end(),
-                   [](const auto &a, const auto &b) { return CompareNoCase(a.text, b.text) < 0; });
+                   [this](const auto &a, const auto &b) { return CompareNoCase(model_->Text(a), model_->Text(b)) < 0; });
   model_->layoutChanged();
   SetCurrentRow(-1, false);
   --fromCode_;

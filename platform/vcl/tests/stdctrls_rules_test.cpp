@@ -337,6 +337,34 @@ TEST_F(StdCtrlsTest, AListBoxHoldsItsEntriesWithoutAnObjectPerEntry) {
   EXPECT_EQ(objectsBelow(), before);
 }
 
+TEST_F(StdCtrlsTest, EntriesKeepTextObjectAndIndentWhileOthersComeAndGo) {
+  TForm *f = new TForm(Application);
+  TListBox *lb = new TListBox(f);
+  lb->SetParent(f);
+  TObject marker;
+  TStrings *items = lb->Items();
+  for (int i = 0; i < 5000; ++i) items->AddObject("entry " + std::to_string(i), i % 1000 == 0 ? &marker : nullptr);
+  lb->SetItemIndent(2000, 3);
+  // Most entries go, and one is changed again and again.
+  for (int i = 4999; i >= 0; --i)
+    if (i % 10) items->Delete(i);
+  for (int n = 0; n < 3000; ++n) items->SetStrings(7, "changed " + std::to_string(n));
+  ASSERT_EQ(items->Count(), 500);
+  QAbstractItemModel *shown = lb->List()->model();
+  for (int i = 0; i < 500; ++i) {
+    SCOPED_TRACE(i);
+    const std::string expected = i == 7 ? "changed 2999" : "entry " + std::to_string(i * 10);
+    EXPECT_EQ(items->Strings(i), expected);
+    EXPECT_EQ(shown->index(i, 0).data().toString().toStdString(), expected);
+    EXPECT_EQ(items->Objects(i), i % 100 == 0 ? &marker : nullptr);
+    EXPECT_EQ(lb->ItemIndent(i), i == 200 ? 3 : 0);
+  }
+  EXPECT_EQ(items->IndexOf("ENTRY 4990"), 499);
+  lb->SetSorted(true);
+  EXPECT_EQ(items->Strings(0), "changed 2999");
+  EXPECT_EQ(items->Strings(499), "entry 990");
+}
+
 TEST_F(StdCtrlsTest, ASortedListBoxPlacesEachNewEntryAfterItsEquals) {
   TForm *f = new TForm(Application);
   TListBox *lb = new TListBox(f);
