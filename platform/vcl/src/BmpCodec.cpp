@@ -47,7 +47,8 @@ struct Mask {
   uint32_t mask = 0;
   int shift = 0;
   int bits = 0;
-  explicit Mask(uint32_t m = 0) : mask(m) {
+  Mask() = default;
+  explicit Mask(uint32_t m) : mask(m) {
     if (!m) return;
     while (!((m >> shift) & 1)) ++shift;
     uint32_t v = m >> shift;
@@ -196,176 +197,217 @@ int NearestIndex(const std::vector<uint32_t> &table, uint32_t rgb) {
   return best;
 }
 
-Dib ReadBmp(const uint8_t *data, size_t size) {
-  Reader r(data, size);
-  if (size < 14 + 12 || r.U8(0) != 'B' || r.U8(1) != 'M') Invalid();
-  Dib dib;
-  dib.reserved1 = r.U16(6);
-  dib.reserved2 = r.U16(8);
-  uint32_t offBits = r.U32(10);
-  const size_t h0 = 14;
-  uint32_t hsize = r.U32(h0);
-  int32_t width = 0, height = 0;
+namespace {
+
+// biCompression.
+constexpr uint32_t kRgb = 0, kRle8 = 1, kRle4 = 2, kBitFields = 3;
+// The info header follows the 14-byte file header.
+constexpr size_t kInfoAt = 14;
+
+// What the headers say about the colour table and the pixels.
+struct Header {
+  uint32_t offBits = 0;    // where the file header says the pixels start
+  size_t afterHeader = 0;  // where the colour table starts (after masks that follow the header)
+  bool core = false;       // a 12-byte core header: 16-bit sizes, 3-byte table entries
+  int32_t width = 0;
+  int32_t height = 0;  // negative: top row first
   int bits = 0;
-  uint32_t compression = 0, clrUsed = 0, sizeImage = 0;
-  uint32_t masks[4] = {0, 0, 0, 0};
-  size_t afterHeader = 0;
-  bool core = false;
-  if (hsize == 12) {
-    core = true;
-    width = r.U16(h0 + 4);
-    height = int16_t(r.U16(h0 + 6));
-    if (r.U16(h0 + 8) != 1) Invalid();
-    bits = r.U16(h0 + 10);
-    afterHeader = h0 + 12;
-  } else if (hsize >= 40 && hsize <= 124) {
-    if (!r.Has(h0, hsize)) Invalid();
-    width = r.I32(h0 + 4);
-    height = r.I32(h0 + 8);
-    if (r.U16(h0 + 12) != 1) Invalid();
-    bits = r.U16(h0 + 14);
-    compression = r.U32(h0 + 16);
-    sizeImage = r.U32(h0 + 20);
-    dib.xPelsPerMeter = r.I32(h0 + 24);
-    dib.yPelsPerMeter = r.I32(h0 + 28);
-    clrUsed = r.U32(h0 + 32);
-    dib.clrImportant = r.U32(h0 + 36);
-    afterHeader = h0 + hsize;
-    if (compression == 3 /*BI_BITFIELDS*/) {
-      if (hsize >= 52) {
-        masks[0] = r.U32(h0 + 40);
-        masks[1] = r.U32(h0 + 44);
-        masks[2] = r.U32(h0 + 48);
-        if (hsize >= 56) masks[3] = r.U32(h0 + 52);
-      } else {
-        masks[0] = r.U32(afterHeader);
-        masks[1] = r.U32(afterHeader + 4);
-        masks[2] = r.U32(afterHeader + 8);
-        afterHeader += 12;
-      }
-    }
+  uint32_t compression = kRgb;
+  uint32_t clrUsed = 0;
+  uint32_t sizeImage = 0;
+  uint32_t masks[4] = {0, 0, 0, 0};  // red, green, blue, alpha of bit fields
+
+  bool TopDown() const { return height < 0; }
+  int Rows() const { return TopDown() ? -height : height; }
+  bool Rle() const { return compression == kRle8 || compression == kRle4; }
+};
+
+void ReadCoreHeader(const Reader &r, Header &h) {
+  h.core = true;
+  h.width = r.U16(kInfoAt + 4);
+  h.height = int16_t(r.U16(kInfoAt + 6));
+  if (r.U16(kInfoAt + 8) != 1) Invalid();  // planes
+  h.bits = r.U16(kInfoAt + 10);
+  h.afterHeader = kInfoAt + 12;
+}
+
+// The 40-byte info header or a longer one (V4, V5), whose bit-field masks lie inside it
+// from 52 bytes on, else in the 12 bytes after it.
+void ReadInfoHeader(const Reader &r, uint32_t hsize, Header &h, Dib &dib) {
+  if (!r.Has(kInfoAt, hsize)) Invalid();
+  h.width = r.I32(kInfoAt + 4);
+  h.height = r.I32(kInfoAt + 8);
+  if (r.U16(kInfoAt + 12) != 1) Invalid();  // planes
+  h.bits = r.U16(kInfoAt + 14);
+  h.compression = r.U32(kInfoAt + 16);
+  h.sizeImage = r.U32(kInfoAt + 20);
+  dib.xPelsPerMeter = r.I32(kInfoAt + 24);
+  dib.yPelsPerMeter = r.I32(kInfoAt + 28);
+  h.clrUsed = r.U32(kInfoAt + 32);
+  dib.clrImportant = r.U32(kInfoAt + 36);
+  h.afterHeader = kInfoAt + hsize;
+  if (h.compression != kBitFields) return;
+  if (hsize >= 52) {
+    for (int i = 0; i < 3; ++i) h.masks[i] = r.U32(kInfoAt + 40 + 4 * i);
+    if (hsize >= 56) h.masks[3] = r.U32(kInfoAt + 52);
   } else {
-    Invalid();
+    for (int i = 0; i < 3; ++i) h.masks[i] = r.U32(h.afterHeader + 4 * i);
+    h.afterHeader += 12;
   }
-  if (width <= 0 || height == 0 || height == std::numeric_limits<int32_t>::min()) Invalid();
-  bool topDown = height < 0;
-  int absH = topDown ? -height : height;
-  if (size_t(width) * size_t(absH) > kMaxDibPixels) Invalid();
-  bool rle8 = compression == 1, rle4 = compression == 2;
-  switch (bits) {
+}
+
+// A size, depth and compression this reader builds a picture from.
+void CheckFormat(const Header &h) {
+  if (h.width <= 0 || h.height == 0 || h.height == std::numeric_limits<int32_t>::min()) Invalid();
+  if (size_t(h.width) * size_t(h.Rows()) > kMaxDibPixels) Invalid();
+  switch (h.bits) {
     case 1:
     case 4:
     case 8:
-      if (compression != 0 && !(rle8 && bits == 8) && !(rle4 && bits == 4)) Invalid();
+      if (h.compression != kRgb && !(h.compression == kRle8 && h.bits == 8) &&
+          !(h.compression == kRle4 && h.bits == 4))
+        Invalid();
       break;
     case 16:
     case 32:
-      if (compression != 0 && compression != 3) Invalid();
+      if (h.compression != kRgb && h.compression != kBitFields) Invalid();
       break;
     case 24:
-      if (compression != 0) Invalid();
+      if (h.compression != kRgb) Invalid();
       break;
     default:
       Invalid();
   }
-  if (core && bits == 16) Invalid();
-  if ((rle8 || rle4) && topDown) Invalid();
+  if (h.core && h.bits == 16) Invalid();
+  if (h.Rle() && h.TopDown()) Invalid();
+}
 
-  dib.width = width;
-  dib.height = absH;
-  dib.bitCount = bits;
-  dib.topDown = topDown;
+// The file header and the bitmap header; the header fields the picture keeps go into dib.
+Header ReadHeaders(const Reader &r, Dib &dib) {
+  if (r.Size() < kInfoAt + 12 || r.U8(0) != 'B' || r.U8(1) != 'M') Invalid();
+  dib.reserved1 = r.U16(6);
+  dib.reserved2 = r.U16(8);
+  Header h;
+  h.offBits = r.U32(10);
+  uint32_t hsize = r.U32(kInfoAt);
+  if (hsize == 12) {
+    ReadCoreHeader(r, h);
+  } else if (hsize >= 40 && hsize <= 124) {
+    ReadInfoHeader(r, hsize, h, dib);
+  } else {
+    Invalid();
+  }
+  CheckFormat(h);
+  dib.width = h.width;
+  dib.height = h.Rows();
+  dib.bitCount = h.bits;
+  dib.topDown = h.TopDown();
+  return h;
+}
 
-  // Colour table.
-  size_t entrySize = core ? 3 : 4;
+// The colour table of a palette bitmap into dib; returns where the pixels start.
+size_t ReadColorTable(const Reader &r, const Header &h, Dib &dib) {
+  size_t entrySize = h.core ? 3 : 4;
   size_t colors = 0, tableEntries = 0;
-  if (bits <= 8) {
-    tableEntries = clrUsed ? clrUsed : (size_t(1) << bits);
-    if (core) tableEntries = size_t(1) << bits;
+  if (h.bits <= 8) {
+    tableEntries = h.clrUsed ? h.clrUsed : (size_t(1) << h.bits);  // a core header has no count
     // A table longer than any index can reach: its first 256 entries are the colours.
     colors = std::min<size_t>(tableEntries, 256);
   }
-  size_t tableAt = afterHeader;
-  if (!r.Has(tableAt, colors * entrySize)) Invalid();
+  if (!r.Has(h.afterHeader, colors * entrySize)) Invalid();
   dib.palette.resize(colors);
   for (size_t i = 0; i < colors; ++i) {
-    size_t at = tableAt + i * entrySize;
-    uint32_t b = r.U8(at), g = r.U8(at + 1), rr = r.U8(at + 2), x = core ? 0 : r.U8(at + 3);
+    size_t at = h.afterHeader + i * entrySize;
+    uint32_t b = r.U8(at), g = r.U8(at + 1), rr = r.U8(at + 2), x = h.core ? 0 : r.U8(at + 3);
     dib.palette[i] = (x << 24) | (rr << 16) | (g << 8) | b;
   }
-  size_t pixelsAt = tableAt + tableEntries * entrySize;
-  if (offBits >= afterHeader && offBits < size) pixelsAt = offBits;
+  if (h.offBits >= h.afterHeader && h.offBits < r.Size()) return h.offBits;
+  return h.afterHeader + tableEntries * entrySize;
+}
 
-  if (rle8 || rle4) {
-    size_t end = size;
-    if (sizeImage && r.Has(pixelsAt, sizeImage)) end = pixelsAt + sizeImage;
-    // Runs can describe far more pixels than bytes; a picture much larger than its data
-    // would hold is taken as a lying header rather than given gigabytes.
-    size_t avail = end > pixelsAt ? end - pixelsAt : 0;
-    if (dib.PixelCount() > std::max<size_t>(size_t(1) << 16, avail * 1024)) Invalid();
-    dib.indices.assign(dib.PixelCount(), 0);
-    DecodeRle(r, pixelsAt, end, dib, rle4);
-    return dib;
+// Run-length pixels from pixelsAt to the end of the image (biSizeImage, where it fits).
+void ReadRlePixels(const Reader &r, const Header &h, size_t pixelsAt, Dib &dib) {
+  size_t end = r.Size();
+  if (h.sizeImage && r.Has(pixelsAt, h.sizeImage)) end = pixelsAt + h.sizeImage;
+  // Runs can describe far more pixels than bytes; a picture much larger than its data
+  // would hold is taken as a lying header rather than given gigabytes.
+  size_t avail = end > pixelsAt ? end - pixelsAt : 0;
+  if (dib.PixelCount() > std::max<size_t>(size_t(1) << 16, avail * 1024)) Invalid();
+  dib.indices.assign(dib.PixelCount(), 0);
+  DecodeRle(r, pixelsAt, end, dib, h.compression == kRle4);
+}
+
+// How 16- and 32-bit pixels hold their colours: bit fields, 5-5-5 for plain 16 bits, or
+// none for plain 32 bits (B, G, R, X bytes).
+struct Channels {
+  Mask red, green, blue;
+  uint32_t Color(uint32_t v) const { return (red.Get(v) << 16) | (green.Get(v) << 8) | blue.Get(v); }
+};
+
+Channels ChannelsOf(const Header &h) {
+  if (h.compression == kBitFields) return {Mask(h.masks[0]), Mask(h.masks[1]), Mask(h.masks[2])};
+  if (h.bits == 16) return {Mask(0x7C00), Mask(0x03E0), Mask(0x001F)};
+  return {};
+}
+
+// One stored row of uncompressed pixels into indexes (palette bitmaps) or colours.
+void DecodeRow(const uint8_t *line, const Header &h, const Channels &c, uint8_t *outIdx, uint32_t *outPx) {
+  for (int x = 0; x < h.width; ++x) {
+    switch (h.bits) {
+      case 1: outIdx[x] = (line[x >> 3] >> (7 - (x & 7))) & 1; break;
+      case 4: outIdx[x] = (line[x >> 1] >> ((x & 1) ? 0 : 4)) & 0xF; break;
+      case 8: outIdx[x] = line[x]; break;
+      case 16: outPx[x] = c.Color(uint32_t(line[2 * x]) | (uint32_t(line[2 * x + 1]) << 8)); break;
+      case 24:
+        outPx[x] = (uint32_t(line[3 * x + 2]) << 16) | (uint32_t(line[3 * x + 1]) << 8) | line[3 * x];
+        break;
+      case 32: {
+        const uint8_t *p = line + 4 * x;
+        uint32_t v = uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
+        outPx[x] = h.compression == kBitFields ? c.Color(v) : v;
+        break;
+      }
+    }
   }
+}
 
-  size_t stride = Stride(width, bits);
-  if (!r.Has(pixelsAt, stride * size_t(absH))) Invalid();  // before anything is allocated
-  if (bits <= 8) {
+// Uncompressed rows from pixelsAt, each padded to 4 bytes.
+void ReadRows(const Reader &r, const Header &h, size_t pixelsAt, Dib &dib) {
+  const int rows = h.Rows();
+  size_t stride = Stride(h.width, h.bits);
+  if (!r.Has(pixelsAt, stride * size_t(rows))) Invalid();  // before anything is allocated
+  if (h.bits <= 8) {
     dib.indices.assign(dib.PixelCount(), 0);
   } else {
     dib.pixels.assign(dib.PixelCount(), 0);
   }
-  dib.sizeImageRead = sizeImage;
-  dib.keepSizeImage = true;
-  Mask mr, mg, mb;
-  if (bits == 16) {
-    if (compression == 3) {
-      mr = Mask(masks[0]);
-      mg = Mask(masks[1]);
-      mb = Mask(masks[2]);
-      dib.rgb565 = masks[0] == 0xF800 && masks[1] == 0x07E0 && masks[2] == 0x001F;
-    } else {
-      mr = Mask(0x7C00);
-      mg = Mask(0x03E0);
-      mb = Mask(0x001F);
-    }
-  } else if (bits == 32 && compression == 3) {
-    mr = Mask(masks[0]);
-    mg = Mask(masks[1]);
-    mb = Mask(masks[2]);
-  }
-  for (int row = 0; row < absH; ++row) {
-    int y = topDown ? row : absH - 1 - row;
+  dib.sizeImageRead = h.sizeImage;
+  // 32-bit bit fields are written back as plain 32-bit pixels.
+  dib.keepSizeImage = !(h.bits == 32 && h.compression == kBitFields);
+  if (h.bits == 16 && h.compression == kBitFields)
+    dib.rgb565 = h.masks[0] == 0xF800 && h.masks[1] == 0x07E0 && h.masks[2] == 0x001F;
+  const Channels channels = ChannelsOf(h);
+  for (int row = 0; row < rows; ++row) {
+    int y = h.TopDown() ? row : rows - 1 - row;
     const uint8_t *line = r.Ptr(pixelsAt + size_t(row) * stride, stride);
-    uint8_t *outIdx = bits <= 8 ? &dib.indices[size_t(y) * width] : nullptr;
-    uint32_t *outPx = bits > 8 ? &dib.pixels[size_t(y) * width] : nullptr;
-    for (int x = 0; x < width; ++x) {
-      switch (bits) {
-        case 1: outIdx[x] = (line[x >> 3] >> (7 - (x & 7))) & 1; break;
-        case 4: outIdx[x] = (line[x >> 1] >> ((x & 1) ? 0 : 4)) & 0xF; break;
-        case 8: outIdx[x] = line[x]; break;
-        case 16: {
-          uint32_t v = uint32_t(line[2 * x]) | (uint32_t(line[2 * x + 1]) << 8);
-          outPx[x] = (mr.Get(v) << 16) | (mg.Get(v) << 8) | mb.Get(v);
-          break;
-        }
-        case 24:
-          outPx[x] = (uint32_t(line[3 * x + 2]) << 16) | (uint32_t(line[3 * x + 1]) << 8) | line[3 * x];
-          break;
-        case 32: {
-          const uint8_t *p = line + 4 * x;
-          if (compression == 3) {
-            uint32_t v = uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
-            outPx[x] = (mr.Get(v) << 16) | (mg.Get(v) << 8) | mb.Get(v);
-          } else {
-            outPx[x] = (uint32_t(p[3]) << 24) | (uint32_t(p[2]) << 16) | (uint32_t(p[1]) << 8) | p[0];
-          }
-          break;
-        }
-      }
-    }
+    uint8_t *outIdx = h.bits <= 8 ? &dib.indices[size_t(y) * h.width] : nullptr;
+    uint32_t *outPx = h.bits > 8 ? &dib.pixels[size_t(y) * h.width] : nullptr;
+    DecodeRow(line, h, channels, outIdx, outPx);
   }
-  if (bits == 32 && compression == 3) dib.keepSizeImage = false;
+}
+
+}  // namespace
+
+Dib ReadBmp(const uint8_t *data, size_t size) {
+  Reader r(data, size);
+  Dib dib;
+  const Header h = ReadHeaders(r, dib);
+  const size_t pixelsAt = ReadColorTable(r, h, dib);
+  if (h.Rle()) {
+    ReadRlePixels(r, h, pixelsAt, dib);
+  } else {
+    ReadRows(r, h, pixelsAt, dib);
+  }
   return dib;
 }
 
