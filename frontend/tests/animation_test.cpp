@@ -8,6 +8,7 @@
 #include <QPixmap>
 #include <QWidget>
 
+#include "vcl/qt/Controls.h"
 #include "w9x/display.h"
 #include "frontend/Unit5.h"
 #include "support/Pictures.h"
@@ -43,7 +44,7 @@ protected:
 
   // Paints the window as the window system asks it to, and reads what it shows.
   w9x::gdi::Frame Render() {
-    Form5->Widget()->grab();
+    vcl::qt::WidgetOf(Form5)->grab();
     w9x::gdi::Frame f;
     EXPECT_TRUE(w9x::gdi::ReadWindowFrame(Form5->Handle(), f));
     return f;
@@ -218,7 +219,7 @@ TEST_F(AnimationTest, LookOfTheAnimationWindow) {
   Form5->LoadLogo("C:\\LOGOS\\Rings.sys");
   Form5->Show();
   for (int i = 0; i < 5; ++i) Form5->Timer1->Fire();
-  QImage image = Form5->Widget()->grab().toImage().scaled(512, 384, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+  QImage image = vcl::qt::WidgetOf(Form5)->grab().toImage().scaled(512, 384, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
   const std::filesystem::path out = std::filesystem::path(W9X_BUILD_DIR) / "look";
   std::filesystem::create_directories(out);
   EXPECT_TRUE(image.save(QString::fromStdString((out / "animation-window.png").string())));

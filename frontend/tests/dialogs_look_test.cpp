@@ -11,6 +11,7 @@
 #include "frontend/options.h"
 #include "support/TessivarFixture.h"
 #include "vcl/Testing.h"
+#include "vcl/qt/Controls.h"
 #include "win/windows.h"
 
 namespace {
@@ -21,7 +22,7 @@ std::filesystem::path LookDir() {
   return out;
 }
 
-QImage Grab(TCustomForm *form) { return form->Widget()->grab().toImage().convertToFormat(QImage::Format_RGB32); }
+QImage Grab(TCustomForm *form) { return vcl::qt::WidgetOf(form)->grab().toImage().convertToFormat(QImage::Format_RGB32); }
 
 // How many pixels of the picture differ from its top-left one: a blank picture has none.
 int Varied(const QImage &image) {

@@ -10,6 +10,7 @@
 #include "packs/LMD.h"
 #include "support/TessivarFixture.h"
 #include "vcl/StdCtrls.h"
+#include "vcl/qt/Controls.h"
 #include "w9x/setup.h"
 
 namespace {
@@ -56,14 +57,14 @@ TEST_F(LegibilityTest, FirstSettingsReadWellOnTheBuiltInSkin) {
   ASSERT_FALSE(Profile(ConfigIni(), "Colors", "Background").empty());
   StartUp();
   Main->Show();
-  QWidget *form = Main->Widget();
+  QWidget *form = vcl::qt::WidgetOf(Main);
   QImage window = form->grab().toImage().convertToFormat(QImage::Format_RGB32);
 
   int checked = 0;
   auto check = [&](TControl *c, const char *kind) {
-    if (!c->Showing() || c->Caption().empty() || !c->Widget()) return;
-    QPoint at = c->Widget()->mapTo(form, QPoint(0, 0));
-    QRect r(at, c->Widget()->size());
+    if (!c->Showing() || c->Caption().empty() || !vcl::qt::WidgetOf(c)) return;
+    QPoint at = vcl::qt::WidgetOf(c)->mapTo(form, QPoint(0, 0));
+    QRect r(at, vcl::qt::WidgetOf(c)->size());
     QRgb caption = QColor(GetRValue(ColorToRGB(c->Font()->Color())), GetGValue(ColorToRGB(c->Font()->Color())),
                           GetBValue(ColorToRGB(c->Font()->Color())))
                        .rgb();

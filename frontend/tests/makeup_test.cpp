@@ -8,6 +8,7 @@
 #include "frontend/Unit6.h"
 #include "frontend/options.h"
 #include "support/TessivarFixture.h"
+#include "vcl/qt/Controls.h"
 #include "win/winuser.h"
 
 namespace {
@@ -129,9 +130,9 @@ namespace {
 // box have none to show.
 TEST_F(MakeUpTest, HintsShowAsTooltips) {
   CreateForms();
-  EXPECT_EQ(Main->Speedbutton1->Widget()->toolTip().toStdString(), "Click Here To Change Startup Logo Options");
-  EXPECT_EQ(Main->DriveComboBox1->Widget()->toolTip().toStdString(), "Select Drive");
-  EXPECT_EQ(Main->FileListBox1->Widget()->toolTip().toStdString(),
+  EXPECT_EQ(vcl::qt::WidgetOf(Main->Speedbutton1)->toolTip().toStdString(), "Click Here To Change Startup Logo Options");
+  EXPECT_EQ(vcl::qt::WidgetOf(Main->DriveComboBox1)->toolTip().toStdString(), "Select Drive");
+  EXPECT_EQ(vcl::qt::WidgetOf(Main->FileListBox1)->toolTip().toStdString(),
             "Files in the current directory.\n Press Right Mouse Button For Options");
   EXPECT_TRUE(Options1->ShowHint());
   EXPECT_FALSE(Form4->ShowHint());

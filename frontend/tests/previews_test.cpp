@@ -18,6 +18,7 @@
 #include "support/TessivarFixture.h"
 #include "vcl/SysUtils.h"
 #include "vcl/Testing.h"
+#include "vcl/qt/Controls.h"
 #include "win/tlhelp32.h"
 #include "winmm_media.h"
 #include "win/windows.h"
@@ -275,7 +276,7 @@ TEST_F(PreviewsTest, ViewItemWithoutSelectionReportsTheListError) {
 
 // Pictures of the preview area for a person to look at, in build/look.
 void SaveLook(TControl *control, const char *name) {
-  QImage image = control->Widget()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+  QImage image = vcl::qt::WidgetOf(control)->grab().toImage().convertToFormat(QImage::Format_RGB32);
   ASSERT_FALSE(image.isNull());
   const std::filesystem::path out = std::filesystem::path(W9X_BUILD_DIR) / "look";
   std::filesystem::create_directories(out);

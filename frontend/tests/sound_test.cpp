@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "vcl/qt/Controls.h"
 #include "w9x/testing.h"
 #include "fake_state.h"
 #include "frontend/PLR.h"
@@ -333,7 +334,7 @@ TEST_F(SoundPanelTest, LookOfThePanelWhileAWavePlays) {
   ASSERT_EQ(Led(), "01:37");
   ASSERT_EQ(Main->left->Position(), 12);
   // The preview area: the LED panel with its bars and buttons, and the slider below it.
-  QImage image = Main->Panel4->Widget()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+  QImage image = vcl::qt::WidgetOf(Main->Panel4)->grab().toImage().convertToFormat(QImage::Format_RGB32);
   ASSERT_FALSE(image.isNull());
   const fs::path out = fs::path(W9X_BUILD_DIR) / "look";
   fs::create_directories(out);

@@ -14,6 +14,7 @@
 #include "support/Pictures.h"
 #include "support/TessivarFixture.h"
 #include "vcl/Testing.h"
+#include "vcl/qt/Controls.h"
 #include "win/windows.h"
 
 using namespace pictures;
@@ -279,7 +280,7 @@ TEST_F(ViewerTest, LookOfTheViewerStretchedAndAtNaturalSize) {
   const std::filesystem::path out = std::filesystem::path(W9X_BUILD_DIR) / "look";
   std::filesystem::create_directories(out);
   auto save = [&](const char *name) {
-    QImage image = Form6->Widget()->grab().toImage();
+    QImage image = vcl::qt::WidgetOf(Form6)->grab().toImage();
     ASSERT_FALSE(image.isNull());
     EXPECT_TRUE(image.save(QString::fromStdString((out / name).string())));
   };

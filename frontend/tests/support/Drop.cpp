@@ -7,9 +7,10 @@
 #include <QUrl>
 
 #include "vcl/Controls.h"
+#include "vcl/qt/Controls.h"
 
 bool DropHostFiles(TWinControl *target, const std::vector<std::filesystem::path> &files) {
-  QWidget *widget = target->Widget();
+  QWidget *widget = vcl::qt::WidgetOf(target);
   // Scrolling views take drags on their viewport.
   if (auto *area = qobject_cast<QAbstractScrollArea *>(widget))
     widget = area->viewport();

@@ -10,7 +10,10 @@
 #include <QWidget>
 #include <filesystem>
 
+#include "vcl/qt/Controls.h"
 #include "win/fileapi.h"
+
+using vcl::qt::WidgetOf;
 
 namespace packs::detail {
 
@@ -128,13 +131,13 @@ TDropFileTarget::~TDropFileTarget() { Unregister(); }
 
 void TDropFileTarget::Register(TWinControl *control) {
   Unregister();
-  if (!control || !control->Widget()) return;
+  if (!control || !WidgetOf(control)) return;
   target_ = control;
   control->FreeNotification(this);
   filter_ = std::make_unique<packs::detail::DropFilter>(this);
-  filter_->Watch(control->Widget());
+  filter_->Watch(WidgetOf(control));
   // Scrolling views (list boxes) receive drags on their viewport.
-  if (auto *area = qobject_cast<QAbstractScrollArea *>(control->Widget())) filter_->Watch(area->viewport());
+  if (auto *area = qobject_cast<QAbstractScrollArea *>(WidgetOf(control))) filter_->Watch(area->viewport());
 }
 
 void TDropFileTarget::Unregister() {

@@ -7,11 +7,12 @@
 #include "vcl/Menus.h"
 
 using namespace packs::detail;
+using namespace vcl::qt;
 
 TLMD3DShapeLabelButton::TLMD3DShapeLabelButton(TComponent *AOwner)
     : TGraphicControl(AOwner), face_(std::make_unique<TBitmap>()), glyph_(std::make_unique<TBitmap>()) {
   SetBounds(Left(), Top(), 75, 25);
-  if (Widget()) Widget()->setMouseTracking(true);
+  if (QWidget *w = WidgetOf(this)) w->setMouseTracking(true);
 }
 
 TLMD3DShapeLabelButton::~TLMD3DShapeLabelButton() = default;
@@ -95,9 +96,9 @@ char TLMD3DShapeLabelButton::Accelerator() const { return GetHotkey(Caption()); 
 
 void TLMD3DShapeLabelButton::TextChanged() {
   char key = Accelerator();
-  if (key && Widget()) {
+  if (key && WidgetOf(this)) {
     if (!shortcut_) {
-      shortcut_ = new QShortcut(Widget());
+      shortcut_ = new QShortcut(WidgetOf(this));
       shortcut_->setContext(Qt::WindowShortcut);
       QObject::connect(shortcut_, &QShortcut::activated, [this] {
         if (Enabled() && Showing()) Click();

@@ -4,6 +4,7 @@
 #include "packs/LMD.h"
 
 using namespace packs::detail;
+using namespace vcl::qt;
 
 namespace {
 
@@ -27,7 +28,7 @@ Qt::BrushStyle QtBrush(TBrushStyle s) {
 TLMDPanelFill::TLMDPanelFill(TComponent *AOwner) : TCustomControl(AOwner), fill_(std::make_unique<TBitmap>()) {
   SetBounds(Left(), Top(), 185, 41);
   // The panel paints its own fill; with a clear brush the parent must show through.
-  if (Widget()) Widget()->setAutoFillBackground(false);
+  if (QWidget *w = WidgetOf(this)) w->setAutoFillBackground(false);
 }
 
 TLMDPanelFill::~TLMDPanelFill() = default;
@@ -106,7 +107,7 @@ TLMDFormFill::TLMDFormFill(TComponent *AOwner) : TGraphicControl(AOwner), fill_(
     SetAlign(alClient);
     SendToBack();
   }
-  if (Widget()) Widget()->setAttribute(Qt::WA_TransparentForMouseEvents);
+  if (QWidget *w = WidgetOf(this)) w->setAttribute(Qt::WA_TransparentForMouseEvents);
 }
 
 TLMDFormFill::~TLMDFormFill() = default;

@@ -8,6 +8,7 @@
 #include <QRect>
 
 #include "vcl/Graphics.h"
+#include "vcl/qt/Controls.h"
 
 namespace packs::detail {
 

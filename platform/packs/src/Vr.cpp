@@ -5,6 +5,7 @@
 #include <QWidget>
 
 using namespace packs::detail;
+using namespace vcl::qt;
 
 // ---------------------------------------------------------------- TVrBlotter
 
@@ -12,9 +13,9 @@ TVrBlotter::TVrBlotter(TComponent *AOwner) : TCustomControl(AOwner) {
   SetColor(clBlack);
   SetBounds(Left(), Top(), 126, 85);
   // It paints every pixel itself, so nothing beneath it is painted first.
-  if (Widget()) {
-    Widget()->setAutoFillBackground(false);
-    Widget()->setAttribute(Qt::WA_OpaquePaintEvent);
+  if (QWidget *w = WidgetOf(this)) {
+    w->setAutoFillBackground(false);
+    w->setAttribute(Qt::WA_OpaquePaintEvent);
   }
 }
 
@@ -127,7 +128,7 @@ TVrTracker::TVrTracker(TComponent *AOwner) : TGraphicControl(AOwner) {
   SetColor(clBlack);
   SetBounds(Left(), Top(), 150, 16);
   // Moves without a button reach OnMouseMove too.
-  if (Widget()) Widget()->setMouseTracking(true);
+  if (QWidget *w = WidgetOf(this)) w->setMouseTracking(true);
 }
 
 void TVrTracker::SetMin(int v) {

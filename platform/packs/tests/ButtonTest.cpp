@@ -3,6 +3,7 @@
 
 #include "packs/LMD.h"
 #include "support/PacksFixture.h"
+#include "vcl/qt/Controls.h"
 
 using packs::testing::PacksTest;
 
@@ -133,11 +134,11 @@ TEST_F(ButtonTest, AltAndTheAcceleratorRunTheHandler) {
   auto *a = Make(form_.get(), 1);
   a->SetCaption("&Options");
   form_->Show();
-  form_->Widget()->activateWindow();
-  QApplication::setActiveWindow(form_->Widget());
+  vcl::qt::WidgetOf(form_.get())->activateWindow();
+  QApplication::setActiveWindow(vcl::qt::WidgetOf(form_.get()));
   auto press = [&](Qt::Key key) {
     QKeyEvent down(QEvent::KeyPress, key, Qt::AltModifier);
-    QApplication::sendEvent(form_->Widget(), &down);
+    QApplication::sendEvent(vcl::qt::WidgetOf(form_.get()), &down);
   };
   press(Qt::Key_O);
   ASSERT_EQ(clicks.size(), 1u);

@@ -6,6 +6,7 @@
 #include <QUrl>
 #include <fstream>
 
+#include "vcl/qt/Controls.h"
 #include "w9x/files.h"
 #include "packs/DropFiles.h"
 #include "support/PacksFixture.h"
@@ -41,7 +42,7 @@ class DropTest : public PacksTest {
   }
   // Where the list takes drags: its viewport.
   QWidget *DropWidget() {
-    QWidget *w = list->Widget();
+    QWidget *w = vcl::qt::WidgetOf(list);
     if (auto *area = qobject_cast<QAbstractScrollArea *>(w)) return area->viewport();
     return w;
   }

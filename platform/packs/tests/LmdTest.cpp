@@ -1,5 +1,6 @@
 #include <fstream>
 
+#include "vcl/qt/Controls.h"
 #include "w9x/testing.h"
 #include "assets/assets.h"
 #include "packs/JOV.h"
@@ -170,7 +171,7 @@ TEST_F(PacksTest, PanelFillWithClearBrushLetsTheParentShow) {
   fill.Canvas()->FillRect(Rect(0, 0, 4, 4));
   panel->SetFillBitmap(&fill);
   form_->Show();
-  auto at = [&](int x, int y) { return ColorOf(form_->Widget()->grab().toImage().pixel(x, y)); };
+  auto at = [&](int x, int y) { return ColorOf(vcl::qt::WidgetOf(form_.get())->grab().toImage().pixel(x, y)); };
   EXPECT_EQ(at(60, 40), clBlue) << "bitmap fill";
   EXPECT_EQ(at(250, 40), clRed) << "a clear panel that never had a colour set";
   panel->SetFillStyle(lfsBrush);
@@ -193,7 +194,7 @@ TEST_F(PacksTest, FormFillCoversTheFormBehindItsControls) {
   button->SetShapeColor(clYellow);
   button->SetBevelWidth(0);
   form_->Show();
-  QImage img = form_->Widget()->grab().toImage();
+  QImage img = vcl::qt::WidgetOf(form_.get())->grab().toImage();
   EXPECT_EQ(ColorOf(img.pixel(300, 250)), 0x103050);
   EXPECT_EQ(ColorOf(img.pixel(50, 25)), clYellow) << "controls stay in front";
 }

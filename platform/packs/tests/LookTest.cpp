@@ -12,6 +12,7 @@
 #include "packs/Vr.h"
 #include "support/PacksFixture.h"
 #include "vcl/ExtCtrls.h"
+#include "vcl/qt/Controls.h"
 
 using packs::testing::PacksTest;
 using pixels::CountOf;
@@ -181,7 +182,7 @@ TEST_F(PacksTest, EveryControlUnderTheBuiltInSkins) {
   }
 
   f->Show();
-  QImage form = f->Widget()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+  QImage form = vcl::qt::WidgetOf(f)->grab().toImage().convertToFormat(QImage::Format_RGB32);
   ASSERT_EQ(form.width(), 560);
 
   int menuWidth = 0;

@@ -10,6 +10,7 @@
 #include "vcl/Testing.h"
 
 using namespace Vcl::detail;
+using namespace vcl::qt;
 
 namespace {
 [[noreturn]] void IndexError(int index) { throw EListError(vcl::texts::SListIndexError, {index}); }
@@ -219,8 +220,8 @@ TTreeView::TTreeView(TComponent *AOwner) : TWinControl(AOwner) {
     if (n != selected_) ChangeSelection(n);
   });
   QObject::connect(tree_, &QTreeWidget::itemClicked, tree_, [this](QTreeWidgetItem *, int) { Click(); });
-  SetWidget(tree_);
-  WatchInput(tree_->viewport());
+  SetWidget(this, tree_);
+  WatchInput(this, tree_->viewport());
   SetColor(clWindow);
   SetTabStop(true);
   SetBounds(0, 0, 121, 97);
@@ -401,8 +402,8 @@ TListView::TListView(TComponent *AOwner) : TWinControl(AOwner) {
     });
   });
   QObject::connect(tree_, &QTreeWidget::itemClicked, tree_, [this](QTreeWidgetItem *, int) { Click(); });
-  SetWidget(tree_);
-  WatchInput(tree_->viewport());
+  SetWidget(this, tree_);
+  WatchInput(this, tree_->viewport());
   SetColor(clWindow);
   SetTabStop(true);
   SetBounds(0, 0, 250, 150);
@@ -454,7 +455,7 @@ int TListView::SelCount() const { return static_cast<int>(tree_->selectedItems()
 TProgressBar::TProgressBar(TComponent *AOwner) : TWinControl(AOwner) {
   bar_ = new QProgressBar();
   bar_->setTextVisible(false);
-  SetWidget(bar_);
+  SetWidget(this, bar_);
   Sync();
   SetBounds(0, 0, 150, 16);
 }

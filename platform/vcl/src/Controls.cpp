@@ -247,8 +247,8 @@ bool ControlBridge::eventFilter(QObject *watched, QEvent *event) {
     case QEvent::MouseMove: {
       if (AlreadyHandled(watched, event)) return false;
       auto *me = static_cast<QMouseEvent *>(event);
-      QPoint p = c->Widget() ? w->mapTo(c->Widget()->window(), me->position().toPoint()) : QPoint();
-      if (c->Widget()) p = c->Widget()->mapFrom(c->Widget()->window(), p);
+      QPoint p = widget ? w->mapTo(widget->window(), me->position().toPoint()) : QPoint();
+      if (widget) p = widget->mapFrom(widget->window(), p);
       TMouseButton b = me->button() == Qt::RightButton ? mbRight : me->button() == Qt::MiddleButton ? mbMiddle : mbLeft;
       TShiftState shift = ShiftFrom(me->modifiers(), me->buttons());
       QPointer<QObject> alive(this);
@@ -268,7 +268,7 @@ bool ControlBridge::eventFilter(QObject *watched, QEvent *event) {
     case QEvent::ContextMenu: {
       if (AlreadyHandled(watched, event)) return false;
       auto *ce = static_cast<QContextMenuEvent *>(event);
-      QPoint p = c->Widget() ? c->Widget()->mapFromGlobal(ce->globalPos()) : ce->pos();
+      QPoint p = widget ? widget->mapFromGlobal(ce->globalPos()) : ce->pos();
       return c->DoContextPopup(p.x(), p.y());
     }
     case QEvent::KeyPress: {
@@ -291,24 +291,24 @@ bool ControlBridge::eventFilter(QObject *watched, QEvent *event) {
       return DeliverKeyUp(wc, static_cast<QKeyEvent *>(event));
     }
     case QEvent::Move:
-      if (w == c->Widget() && w->isWindow()) c->WidgetMoved(w->geometry().x(), w->geometry().y());
+      if (w == widget && w->isWindow()) c->WidgetMoved(w->geometry().x(), w->geometry().y());
       return false;
     case QEvent::Enter:
-      if (w == c->Widget()) c->MouseEnter();
+      if (w == widget) c->MouseEnter();
       return false;
     case QEvent::Leave:
-      if (w == c->Widget()) c->MouseLeave();
+      if (w == widget) c->MouseLeave();
       return false;
     case QEvent::FocusIn:
-      if (w == c->Widget())
+      if (w == widget)
         if (auto *wc = dynamic_cast<TWinControl *>(c)) wc->DoEnter();
       return false;
     case QEvent::FocusOut:
-      if (w == c->Widget())
+      if (w == widget)
         if (auto *wc = dynamic_cast<TWinControl *>(c)) wc->DoExit();
       return false;
     case QEvent::Resize:
-      if (w == c->Widget() && w->isWindow()) {
+      if (w == widget && w->isWindow()) {
         auto *re = static_cast<QResizeEvent *>(event);
         c->WidgetResized(re->size().width(), re->size().height());
       }
@@ -322,9 +322,48 @@ void PaintWidget::paintEvent(QPaintEvent *) {
   if (paint) paint(this);
 }
 
+void ControlBridge::Adopt(TControl *c, QWidget *w) {
+  c->bridge_ = std::make_unique<ControlBridge>(c, w);
+  ControlBridge *bridge = c->bridge_.get();
+  SetControlOf(w, c);
+  // Windows reports every mouse move, pressed or not.
+  w->setMouseTracking(true);
+  bridge->Watch(w);
+  // Qt frees a widget with its parent widget; the control then has none.
+  QObject::connect(w, &QObject::destroyed, bridge, [bridge] { bridge->widget = nullptr; });
+  // A widget made before the parent is set stays hidden until it has one.
+  if (!c->parent_ && !dynamic_cast<TCustomForm *>(c)) w->setVisible(false);
+  if (c->parent_) {
+    w->setParent(vcl::qt::WidgetOf(c->parent_));
+    w->setVisible(c->visible_);
+  }
+  w->setEnabled(c->enabled_);
+  c->BoundsChanged();
+  c->ApplyFont();
+  c->ApplyColor();
+  c->ApplyHint();
+}
+
 }  // namespace Vcl::detail
 
 using namespace Vcl::detail;
+using namespace vcl::qt;
+
+namespace vcl::qt {
+
+QWidget *WidgetOf(const TControl *c) {
+  ControlBridge *b = ControlBridge::Of(c);
+  return b ? b->widget : nullptr;
+}
+
+void SetWidget(TControl *c, QWidget *w) { ControlBridge::Adopt(c, w); }
+
+void WatchInput(TControl *c, QWidget *w) {
+  w->setMouseTracking(true);
+  if (ControlBridge *b = ControlBridge::Of(c)) b->Watch(w);
+}
+
+}  // namespace vcl::qt
 
 // ---------------------------------------------------------------- TControl
 
@@ -341,39 +380,11 @@ TControl::~TControl() {
     if (TCustomForm *f = GetParentForm(); f && f != this) f->ForgetControl(wc);
   if (parent_) parent_->RemoveControl(this);
   parent_ = nullptr;
-  if (widget_) {
-    QWidget *w = widget_;
-    widget_ = nullptr;
+  if (QWidget *w = WidgetOf(this)) {
+    bridge_->widget = nullptr;
     w->blockSignals(true);  // what a widget says while it goes reaches no handler
     delete w;
   }
-}
-
-void TControl::SetWidget(QWidget *w) {
-  widget_ = w;
-  SetControlOf(w, this);
-  // Windows reports every mouse move, pressed or not.
-  w->setMouseTracking(true);
-  bridge_ = std::make_unique<ControlBridge>(this);
-  bridge_->Watch(w);
-  // Qt frees a widget with its parent widget; the control then has none.
-  QObject::connect(w, &QObject::destroyed, bridge_.get(), [this] { widget_ = nullptr; });
-  // A widget made before the parent is set stays hidden until it has one.
-  if (!parent_ && !dynamic_cast<TCustomForm *>(this)) w->setVisible(false);
-  if (parent_) {
-    w->setParent(parent_->ClientWidget());
-    w->setVisible(visible_);
-  }
-  w->setEnabled(enabled_);
-  BoundsChanged();
-  ApplyFont();
-  ApplyColor();
-  ApplyHint();
-}
-
-void TControl::WatchInput(QWidget *w) {
-  w->setMouseTracking(true);
-  if (bridge_) bridge_->Watch(w);
 }
 
 void TControl::SetParent(TWinControl *AParent) {
@@ -382,10 +393,10 @@ void TControl::SetParent(TWinControl *AParent) {
   if (parent_) parent_->RemoveControl(this);
   parent_ = AParent;
   if (parent_) parent_->InsertControl(this);
-  if (widget_ && !dynamic_cast<TCustomForm *>(this)) {
-    widget_->setParent(parent_ ? parent_->ClientWidget() : nullptr);
+  if (QWidget *w = WidgetOf(this); w && !dynamic_cast<TCustomForm *>(this)) {
+    w->setParent(WidgetOf(parent_));
     BoundsChanged();
-    widget_->setVisible(parent_ ? visible_ : false);
+    w->setVisible(parent_ ? visible_ : false);
   }
   if (parent_) {
     parent_->Restack();
@@ -426,7 +437,7 @@ void TControl::SetBounds(int ALeft, int ATop, int AWidth, int AHeight) {
 }
 
 void TControl::BoundsChanged() {
-  if (widget_ && !widget_->isWindow()) widget_->setGeometry(left_, top_, width_, height_);
+  if (QWidget *w = WidgetOf(this); w && !w->isWindow()) w->setGeometry(left_, top_, width_, height_);
 }
 
 void TControl::WidgetResized(int w, int h) {
@@ -441,14 +452,16 @@ void TControl::SetClientWidth(int v) { SetWidth(v); }
 void TControl::SetClientHeight(int v) { SetHeight(v); }
 
 TPoint TControl::ClientToScreen(const TPoint &p) const {
-  if (!widget_) return p;
-  QPoint g = widget_->mapToGlobal(QPoint(p.X, p.Y));
+  QWidget *w = WidgetOf(this);
+  if (!w) return p;
+  QPoint g = w->mapToGlobal(QPoint(p.X, p.Y));
   return TPoint{g.x(), g.y()};
 }
 
 TPoint TControl::ScreenToClient(const TPoint &p) const {
-  if (!widget_) return p;
-  QPoint l = widget_->mapFromGlobal(QPoint(p.X, p.Y));
+  QWidget *w = WidgetOf(this);
+  if (!w) return p;
+  QPoint l = w->mapFromGlobal(QPoint(p.X, p.Y));
   return TPoint{l.x(), l.y()};
 }
 
@@ -466,19 +479,22 @@ void TControl::SetVisible(bool v) {
 }
 
 void TControl::VisibleChanged() {
-  if (widget_ && parent_) widget_->setVisible(visible_);
+  if (QWidget *w = WidgetOf(this); w && parent_) w->setVisible(visible_);
 }
 
 bool TControl::Showing() const {
   if (!visible_) return false;
-  if (dynamic_cast<const TCustomForm *>(this)) return widget_ && widget_->isVisible();
+  if (dynamic_cast<const TCustomForm *>(this)) {
+    QWidget *w = WidgetOf(this);
+    return w && w->isVisible();
+  }
   return parent_ && parent_->Showing();
 }
 
 void TControl::SetEnabled(bool e) {
   if (e == enabled_) return;
   enabled_ = e;
-  if (widget_) widget_->setEnabled(e);
+  if (QWidget *w = WidgetOf(this)) w->setEnabled(e);
 }
 
 void TControl::SetHint(const String &h) {
@@ -503,11 +519,12 @@ void TControl::SetParentShowHint(bool p) {
 }
 
 void TControl::ApplyHint() {
-  if (!widget_) return;
+  QWidget *w = WidgetOf(this);
+  if (!w) return;
   // "short|long": the tip shows the short part; a CR LF in it breaks the line.
   QString shortHint = ToQ(hint_.substr(0, hint_.find('|')));
   shortHint.replace("\r\n", "\n");
-  widget_->setToolTip(ShowHint() ? shortHint : QString());
+  w->setToolTip(ShowHint() ? shortHint : QString());
   if (auto *wc = dynamic_cast<TWinControl *>(this))
     for (int i = 0; i < wc->ControlCount(); ++i)
       if (wc->Controls(i)->ParentShowHint()) wc->Controls(i)->ApplyHint();
@@ -556,9 +573,10 @@ void TControl::FontChanged() {
 }
 
 void TControl::ApplyFont() {
-  if (!widget_) return;
-  widget_->setFont(font_->ToQFont());
-  QPalette pal = widget_->palette();
+  QWidget *w = WidgetOf(this);
+  if (!w) return;
+  w->setFont(font_->ToQFont());
+  QPalette pal = w->palette();
   QColor fc = ToQColor(font_->Color());
   for (auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText}) {
     pal.setColor(QPalette::Active, role, fc);
@@ -566,20 +584,21 @@ void TControl::ApplyFont() {
     // A disabled control shows its text greyed, whatever its font colour.
     pal.setColor(QPalette::Disabled, role, ToQColor(clGrayText));
   }
-  widget_->setPalette(pal);
-  widget_->update();
+  w->setPalette(pal);
+  w->update();
 }
 
 void TControl::ApplyColor() {
-  if (!widget_) return;
-  QPalette pal = widget_->palette();
+  QWidget *w = WidgetOf(this);
+  if (!w) return;
+  QPalette pal = w->palette();
   QColor c = ToQColor(color_);
   pal.setColor(QPalette::Window, c);
   pal.setColor(QPalette::Base, c);
   pal.setColor(QPalette::Button, c);
-  widget_->setPalette(pal);
-  widget_->setAutoFillBackground(FillsBackground());
-  widget_->update();
+  w->setPalette(pal);
+  w->setAutoFillBackground(FillsBackground());
+  w->update();
 }
 
 void TControl::ColorChanged() {}
@@ -592,26 +611,26 @@ void TControl::SetText(const String &t) {
 
 void TControl::SetCursor(TCursor c) {
   cursor_ = c;
-  if (widget_) {
+  if (QWidget *w = WidgetOf(this)) {
     if (c == crDefault)
-      widget_->unsetCursor();
+      w->unsetCursor();
     else
-      widget_->setCursor(QtCursor(c));
+      w->setCursor(QtCursor(c));
   }
 }
 
 void TControl::SetPopupMenu(TPopupMenu *m) { popupMenu_ = m; }
 
 void TControl::Repaint() {
-  if (widget_) widget_->repaint();
+  if (QWidget *w = WidgetOf(this)) w->repaint();
 }
 
 void TControl::Invalidate() {
-  if (widget_) widget_->update();
+  if (QWidget *w = WidgetOf(this)) w->update();
 }
 
 void TControl::Update() {
-  if (widget_) widget_->repaint();
+  if (QWidget *w = WidgetOf(this)) w->repaint();
 }
 
 void TControl::BringToFront() {
@@ -620,8 +639,8 @@ void TControl::BringToFront() {
     v.erase(std::remove(v.begin(), v.end(), this), v.end());
     v.push_back(this);
     parent_->Restack();
-  } else if (widget_) {
-    widget_->raise();
+  } else if (QWidget *w = WidgetOf(this)) {
+    w->raise();
   }
 }
 
@@ -631,8 +650,8 @@ void TControl::SendToBack() {
     v.erase(std::remove(v.begin(), v.end(), this), v.end());
     v.insert(v.begin(), this);
     parent_->Restack();
-  } else if (widget_) {
-    widget_->lower();
+  } else if (QWidget *w = WidgetOf(this)) {
+    w->lower();
   }
 }
 
@@ -705,11 +724,11 @@ TWinControl::~TWinControl() {
   // The children outlive this window: their widgets leave it before Qt would free them with it.
   for (TControl *c : controls_) {
     c->parent_ = nullptr;
-    if (c->widget_) {
-      c->widget_->blockSignals(true);
-      c->widget_->hide();
-      c->widget_->setParent(nullptr);
-      c->widget_->blockSignals(false);
+    if (QWidget *w = WidgetOf(c)) {
+      w->blockSignals(true);
+      w->hide();
+      w->setParent(nullptr);
+      w->blockSignals(false);
     }
   }
   controls_.clear();
@@ -726,14 +745,12 @@ void TWinControl::InsertControl(TControl *c) { controls_.push_back(c); }
 void TWinControl::Restack() {
   for (bool windowed : {false, true})
     for (TControl *c : controls_)
-      if (c->widget_ && (dynamic_cast<TWinControl *>(c) != nullptr) == windowed) c->widget_->raise();
+      if (QWidget *w = WidgetOf(c); w && (dynamic_cast<TWinControl *>(c) != nullptr) == windowed) w->raise();
 }
 
 void TWinControl::RemoveControl(TControl *c) {
   controls_.erase(std::remove(controls_.begin(), controls_.end(), c), controls_.end());
 }
-
-QWidget *TWinControl::ClientWidget() const { return Widget(); }
 
 void TWinControl::ChildFontChanged() {
   for (TControl *c : std::vector<TControl *>(controls_))
@@ -755,8 +772,9 @@ void TWinControl::CreateHandle() {
   // program (a screen saver's preview parent) names this window; they carry no title.
   handle_ = w9x::RegisterTopLevelWindow(ClassName(), "", nullptr);
   // On X11 the window gets a native window of its own, so such a program can draw inside it.
-  if (handle_ && widget_ && QGuiApplication::platformName() == QLatin1String("xcb"))
-    w9x::SetNativeWindowId(handle_, static_cast<std::uint64_t>(widget_->winId()));
+  QWidget *w = WidgetOf(this);
+  if (handle_ && w && QGuiApplication::platformName() == QLatin1String("xcb"))
+    w9x::SetNativeWindowId(handle_, static_cast<std::uint64_t>(w->winId()));
 }
 
 int TWinControl::TabOrder() const {
@@ -787,15 +805,15 @@ void TWinControl::SetTabOrder(int order) {
   // Qt's focus chain follows the order of the windowed children.
   QWidget *prev = nullptr;
   for (TControl *c : v)
-    if (auto *wc = dynamic_cast<TWinControl *>(c); wc && wc->Widget()) {
-      if (prev) QWidget::setTabOrder(prev, wc->Widget());
-      prev = wc->Widget();
+    if (QWidget *w = dynamic_cast<TWinControl *>(c) ? WidgetOf(c) : nullptr) {
+      if (prev) QWidget::setTabOrder(prev, w);
+      prev = w;
     }
 }
 
 void TWinControl::SetTabStop(bool t) {
   tabStop_ = t;
-  if (Widget()) Widget()->setFocusPolicy(t ? Qt::StrongFocus : Qt::ClickFocus);
+  if (QWidget *w = WidgetOf(this)) w->setFocusPolicy(t ? Qt::StrongFocus : Qt::ClickFocus);
 }
 
 bool TWinControl::CanFocus() const {
@@ -807,13 +825,14 @@ bool TWinControl::CanFocus() const {
 void TWinControl::SetFocus() {
   if (!CanFocus()) throw EInvalidOperation("Cannot focus a disabled or invisible window");
   if (TCustomForm *f = GetParentForm(); f && f != this) f->SetActiveControl(this);
-  if (Widget()) Widget()->setFocus(Qt::OtherFocusReason);
+  if (QWidget *w = WidgetOf(this)) w->setFocus(Qt::OtherFocusReason);
 }
 
 bool TWinControl::Focused() const {
-  if (!Widget()) return false;
+  QWidget *w = WidgetOf(this);
+  if (!w) return false;
   QWidget *fw = QApplication::focusWidget();
-  if (fw) return fw == Widget() || Widget()->isAncestorOf(fw);
+  if (fw) return fw == w || w->isAncestorOf(fw);
   TCustomForm *f = GetParentForm();
   return f && f != this && f->ActiveControl() == this;
 }
@@ -912,7 +931,7 @@ TGraphicControl::TGraphicControl(TComponent *AOwner) : TControl(AOwner), canvas_
     Vcl::Guard([&] { Paint(); });
     canvas_->Detach();
   };
-  SetWidget(w);
+  vcl::qt::SetWidget(this, w);
 }
 
 TGraphicControl::~TGraphicControl() = default;
@@ -927,7 +946,7 @@ TCustomControl::TCustomControl(TComponent *AOwner) : TWinControl(AOwner), canvas
     Vcl::Guard([&] { Paint(); });
     canvas_->Detach();
   };
-  SetWidget(w);
+  vcl::qt::SetWidget(this, w);
 }
 
 TCustomControl::~TCustomControl() = default;

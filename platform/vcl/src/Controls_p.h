@@ -7,17 +7,25 @@
 #include <functional>
 
 #include "vcl/Controls.h"
+#include "vcl/qt/Controls.h"
 
 class QKeyEvent;
 
 namespace Vcl::detail {
 
-// Watches a control's widget (and its inner widgets) for input and hands it to the control.
+// Holds a control's widget and watches it (and its inner widgets) for input, which it hands
+// to the control.
 class ControlBridge : public QObject {
  public:
-  explicit ControlBridge(TControl *control) : control_(control) {}
+  ControlBridge(TControl *control, QWidget *widget) : widget(widget), control_(control) {}
   void Watch(QWidget *w);
   bool eventFilter(QObject *watched, QEvent *event) override;
+  // The control's bridge (nullptr before it has a widget).
+  static ControlBridge *Of(const TControl *c) { return c ? c->bridge_.get() : nullptr; }
+  // What vcl::qt::SetWidget does.
+  static void Adopt(TControl *c, QWidget *w);
+
+  QWidget *widget;  // nullptr once the toolkit freed it with its parent
 
  private:
   TControl *control_;

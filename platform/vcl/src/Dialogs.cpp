@@ -17,6 +17,7 @@
 #include "win/fileapi.h"
 
 using namespace Vcl::detail;
+using namespace vcl::qt;
 
 namespace {
 
@@ -72,18 +73,18 @@ bool StaysOnTop(const QWidget *w) { return w && (w->windowFlags() & Qt::WindowSt
 // The window a box or dialog belongs to: the program's active window, else the window the
 // user sees in front (a stay-on-top one first), else the main form.
 QWidget *DialogOwner() {
-  auto usable = [](TCustomForm *f) { return f && f->Widget() && f->Widget()->isVisible(); };
-  if (Screen && usable(Screen->ActiveForm())) return Screen->ActiveForm()->Widget();
+  auto usable = [](TCustomForm *f) { return f && WidgetOf(f) && WidgetOf(f)->isVisible(); };
+  if (Screen && usable(Screen->ActiveForm())) return WidgetOf(Screen->ActiveForm());
   if (QWidget *active = QApplication::activeWindow()) return active;
   if (!Screen) return nullptr;
   TCustomForm *best = nullptr;
   for (int i = 0; i < Screen->FormCount(); ++i) {
     TCustomForm *f = Screen->Forms(i);
     if (!usable(f)) continue;
-    if (StaysOnTop(f->Widget())) return f->Widget();
+    if (StaysOnTop(WidgetOf(f))) return WidgetOf(f);
     if (!best || (Application && f == Application->MainForm())) best = f;
   }
-  return best ? best->Widget() : nullptr;
+  return best ? WidgetOf(best) : nullptr;
 }
 
 // Makes a dialog stay above its owner: stay-on-top windows of the program would otherwise
@@ -93,7 +94,7 @@ void Own(QDialog &dialog) {
   bool onTop = StaysOnTop(owner);
   if (!onTop && Screen)
     for (int i = 0; i < Screen->FormCount(); ++i)
-      if (QWidget *w = Screen->Forms(i)->Widget(); w && w->isVisible() && StaysOnTop(w)) onTop = true;
+      if (QWidget *w = WidgetOf(Screen->Forms(i)); w && w->isVisible() && StaysOnTop(w)) onTop = true;
   if (onTop) dialog.setWindowFlag(Qt::WindowStaysOnTopHint, true);
   QTimer::singleShot(0, &dialog, [&dialog] {
     dialog.raise();

@@ -9,6 +9,7 @@
 #include "vcl/Testing.h"
 
 using namespace Vcl::detail;
+using namespace vcl::qt;
 
 namespace {
 

@@ -20,6 +20,7 @@
 #include "win/fileapi.h"
 
 using namespace Vcl::detail;
+using namespace vcl::qt;
 
 namespace {
 

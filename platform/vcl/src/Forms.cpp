@@ -32,6 +32,7 @@
 #include "win/wingdi.h"
 
 using namespace Vcl::detail;
+using namespace vcl::qt;
 
 TApplication *Application = nullptr;
 TScreen *Screen = nullptr;
@@ -232,7 +233,7 @@ TCustomForm::TCustomForm(TComponent *AOwner) : TWinControl(AOwner), canvas_(std:
   SetParentFont(false);
   auto *w = new FormWidget(this);
   w->setAttribute(Qt::WA_DeleteOnClose, false);
-  SetWidget(w);
+  SetWidget(this, w);
   SetColor(clBtnFace);
   SetClientWidth(320);
   SetClientHeight(240);
@@ -322,7 +323,7 @@ void TCustomForm::SyncOuterSize() {
 }
 
 void TCustomForm::BoundsChanged() {
-  if (QWidget *w = Widget()) {
+  if (QWidget *w = WidgetOf(this)) {
     // A window without a sizing frame keeps the size the program gives it.
     if (w->minimumSize() == w->maximumSize()) w->setFixedSize(clientWidth_, clientHeight_);
     w->setGeometry(Left() + FrameWidth(), Top() + FrameWidth() + CaptionHeight(), clientWidth_, clientHeight_);
@@ -356,7 +357,7 @@ void TCustomForm::SetFormStyle(TFormStyle s) {
 
 void TCustomForm::SetWindowState(TWindowState s) {
   windowState_ = s;
-  QWidget *w = Widget();
+  QWidget *w = WidgetOf(this);
   if (!w || !w->isVisible()) return;
   if (s == wsMinimized)
     w->showMinimized();
@@ -369,7 +370,7 @@ void TCustomForm::SetWindowState(TWindowState s) {
 void TCustomForm::SetIcon(TIcon *i) {
   if (!icon_) icon_ = std::make_unique<TIcon>();
   icon_->Assign(i);
-  if (Widget() && !icon_->Empty()) Widget()->setWindowIcon(QIcon(icon_->ToPixmap()));
+  if (QWidget *w = WidgetOf(this); w && !icon_->Empty()) w->setWindowIcon(QIcon(icon_->ToPixmap()));
 }
 
 TWinControl *TCustomForm::ActiveControl() const { return activeControl_; }
@@ -381,7 +382,7 @@ void TCustomForm::ForgetControl(TWinControl *c) {
 }
 
 void TCustomForm::TextChanged() {
-  if (Widget()) Widget()->setWindowTitle(ToQ(Caption()));
+  if (QWidget *w = WidgetOf(this)) w->setWindowTitle(ToQ(Caption()));
   if (HandleAllocated()) w9x::SetTopLevelWindowTitle(handle_, Caption());
 }
 
@@ -435,7 +436,7 @@ void TCustomForm::CreateHandle() {
 }
 
 void TCustomForm::ApplyWindowFlags() {
-  QWidget *w = Widget();
+  QWidget *w = WidgetOf(this);
   if (!w) return;
   // The window flags follow the style the form was made with.
   TCreateParams p = params_;
@@ -491,7 +492,7 @@ void TCustomForm::PlaceOnShow() {
 
 void TCustomForm::SetVisible(bool v) {
   if (v == Visible()) return;
-  QWidget *w = Widget();
+  QWidget *w = WidgetOf(this);
   if (v) {
     HandleNeeded();
     visible_ = true;
@@ -535,7 +536,7 @@ void TCustomForm::ActivateNextForm() {
   // themselves.
   if (!Screen || QGuiApplication::platformName() == "offscreen") return;
   for (TCustomForm *f : Screen->activationOrder_)
-    if (f != this && f->Widget() && f->Widget()->isVisible() && f->Widget()->isEnabled()) {
+    if (f != this && WidgetOf(f) && WidgetOf(f)->isVisible() && WidgetOf(f)->isEnabled()) {
       f->BringToFront();
       return;
     }
@@ -549,7 +550,7 @@ void TCustomForm::Show() {
 void TCustomForm::Hide() { SetVisible(false); }
 
 void TCustomForm::BringToFront() {
-  if (QWidget *w = Widget(); w && w->isVisible()) {
+  if (QWidget *w = WidgetOf(this); w && w->isVisible()) {
     // The offscreen platform has no stacking order to change.
     if (QGuiApplication::platformName() != "offscreen") w->raise();
     // A disabled window cannot be the active one.
@@ -590,7 +591,7 @@ void TCustomForm::Close() {
 }
 
 void TCustomForm::Release() {
-  if (Widget()) Widget()->hide();
+  if (QWidget *w = WidgetOf(this)) w->hide();
   PendingRelease().insert(this);
   TCustomForm *self = this;
   QTimer::singleShot(0, QCoreApplication::instance(), [self] {
@@ -650,13 +651,14 @@ bool TCustomForm::KeyUp(Word &Key, TShiftState Shift) { return TWinControl::KeyU
 bool TCustomForm::KeyPress(char &Key) { return TWinControl::KeyPress(Key); }
 
 void TCustomForm::GdiFrameChanged() {
-  if (!Widget()) return;
+  QWidget *w = WidgetOf(this);
+  if (!w) return;
   frameOnly_ = true;
-  Widget()->update();
+  w->update();
 }
 
 void TCustomForm::PaintForm() {
-  QWidget *w = Widget();
+  QWidget *w = WidgetOf(this);
   if (!w) return;
   bool frameOnly = frameOnly_;
   frameOnly_ = false;
@@ -937,7 +939,7 @@ int TApplication::MessageBox(const String &Text, const String &Caption, int Flag
 
 void TApplication::Minimize() {
   for (TCustomForm *f : forms_)
-    if (f->Visible() && f->Widget()) f->Widget()->showMinimized();
+    if (f->Visible() && WidgetOf(f)) WidgetOf(f)->showMinimized();
   Vcl::Guard([&] {
     if (OnMinimize) OnMinimize(this);
   });
@@ -945,7 +947,7 @@ void TApplication::Minimize() {
 
 void TApplication::Restore() {
   for (TCustomForm *f : forms_)
-    if (f->Visible() && f->Widget()) f->Widget()->showNormal();
+    if (f->Visible() && WidgetOf(f)) WidgetOf(f)->showNormal();
   Vcl::Guard([&] {
     if (OnRestore) OnRestore(this);
   });

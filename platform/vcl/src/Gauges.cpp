@@ -9,6 +9,7 @@
 #include "Controls_p.h"
 
 using namespace Vcl::detail;
+using namespace vcl::qt;
 
 TGauge::TGauge(TComponent *AOwner) : TGraphicControl(AOwner) { SetBounds(0, 0, 100, 100); }
 

@@ -12,6 +12,7 @@
 #include "vcl/Testing.h"
 
 using namespace Vcl::detail;
+using namespace vcl::qt;
 
 // ---------------------------------------------------------------- TMenuItem
 

@@ -22,6 +22,7 @@
 #include "vcl/Forms.h"
 
 using namespace Vcl::detail;
+using namespace vcl::qt;
 
 namespace {
 
@@ -139,16 +140,16 @@ TButton::TButton(TComponent *AOwner) : TButtonControl(AOwner) {
   auto *b = new QPushButton();
   b->setAutoDefault(false);
   QObject::connect(b, &QPushButton::clicked, b, [this] { Click(); });
-  SetWidget(b);
+  SetWidget(this, b);
   SetTabStop(true);
   SetBounds(0, 0, 75, 25);
 }
 
-void TButton::TextChanged() { static_cast<QPushButton *>(Widget())->setText(ButtonText(Caption())); }
+void TButton::TextChanged() { static_cast<QPushButton *>(WidgetOf(this))->setText(ButtonText(Caption())); }
 
 void TButton::SetDefault(bool d) {
   default_ = d;
-  static_cast<QPushButton *>(Widget())->setDefault(d);
+  static_cast<QPushButton *>(WidgetOf(this))->setDefault(d);
 }
 
 void TButton::Click() {
@@ -165,15 +166,15 @@ TCheckBox::TCheckBox(TComponent *AOwner) : TButtonControl(AOwner) {
     Sync();  // Qt has already flipped its own state; ours decides
     Toggle();
   });
-  SetWidget(c);
+  SetWidget(this, c);
   SetTabStop(true);
   SetBounds(0, 0, 97, 17);
 }
 
-void TCheckBox::TextChanged() { static_cast<QCheckBox *>(Widget())->setText(ToQ(Caption())); }
+void TCheckBox::TextChanged() { static_cast<QCheckBox *>(WidgetOf(this))->setText(ToQ(Caption())); }
 
 void TCheckBox::Sync() {
-  auto *c = static_cast<QCheckBox *>(Widget());
+  auto *c = static_cast<QCheckBox *>(WidgetOf(this));
   QSignalBlocker block(c);
   c->setTristate(allowGrayed_ || state_ == cbGrayed);
   c->setCheckState(state_ == cbChecked ? Qt::Checked : state_ == cbGrayed ? Qt::PartiallyChecked : Qt::Unchecked);
@@ -196,7 +197,7 @@ void TCheckBox::Toggle() {
 
 void TCheckBox::SetAlignment(TLeftRight a) {
   alignment_ = a;
-  Widget()->setLayoutDirection(a == taLeftSide ? Qt::RightToLeft : Qt::LeftToRight);
+  WidgetOf(this)->setLayoutDirection(a == taLeftSide ? Qt::RightToLeft : Qt::LeftToRight);
 }
 
 // ---------------------------------------------------------------- TRadioButton
@@ -209,14 +210,14 @@ TRadioButton::TRadioButton(TComponent *AOwner) : TButtonControl(AOwner) {
     Sync();
     SetChecked(true);
   });
-  SetWidget(r);
+  SetWidget(this, r);
   SetBounds(0, 0, 113, 17);
 }
 
-void TRadioButton::TextChanged() { static_cast<QRadioButton *>(Widget())->setText(ToQ(Caption())); }
+void TRadioButton::TextChanged() { static_cast<QRadioButton *>(WidgetOf(this))->setText(ToQ(Caption())); }
 
 void TRadioButton::Sync() {
-  auto *r = static_cast<QRadioButton *>(Widget());
+  auto *r = static_cast<QRadioButton *>(WidgetOf(this));
   QSignalBlocker block(r);
   r->setChecked(checked_);
 }
@@ -239,7 +240,7 @@ TCustomEdit::TCustomEdit(TComponent *AOwner) : TWinControl(AOwner) {
   edit_ = new QLineEdit();
   QObject::connect(edit_, &QLineEdit::textChanged, edit_, [this] { Change(); });
   QObject::connect(edit_, &QLineEdit::textEdited, edit_, [this] { modified_ = true; });
-  SetWidget(edit_);
+  SetWidget(this, edit_);
   SetColor(clWindow);
   SetTabStop(true);
   SetBounds(0, 0, 121, 21);
@@ -509,8 +510,8 @@ TCustomListBox::TCustomListBox(TComponent *AOwner) : TWinControl(AOwner) {
   l->setUniformItemSizes(true);
   l->setEditTriggers(QAbstractItemView::NoEditTriggers);
   items_ = std::make_unique<TListBoxStrings>(this);
-  SetWidget(l);
-  WatchInput(l->viewport());
+  SetWidget(this, l);
+  WatchInput(this, l->viewport());
   ApplySelectionMode();
   SetColor(clWindow);
   SetTabStop(true);
@@ -796,10 +797,10 @@ TCustomComboBox::TCustomComboBox(TComponent *AOwner) : TWinControl(AOwner) {
       QObject::connect(e, &QLineEdit::textEdited, e, [this] {
         if (!fromCode_) Change();
       });
-      WatchInput(e);
+      WatchInput(this, e);
     }
   };
-  SetWidget(combo_);
+  SetWidget(this, combo_);
   hookEdit();
   editHook_ = hookEdit;
   SetColor(clWindow);
@@ -897,11 +898,11 @@ void TCustomComboBox::UserTypeChar(char c) {
 // ---------------------------------------------------------------- group box
 
 TGroupBox::TGroupBox(TComponent *AOwner) : TWinControl(AOwner) {
-  SetWidget(new QGroupBox());
+  SetWidget(this, new QGroupBox());
   SetBounds(0, 0, 185, 105);
 }
 
-void TGroupBox::TextChanged() { static_cast<QGroupBox *>(Widget())->setTitle(ToQ(Caption())); }
+void TGroupBox::TextChanged() { static_cast<QGroupBox *>(WidgetOf(this))->setTitle(ToQ(Caption())); }
 
 TRect TGroupBox::AlignRect() const {
   QFontMetrics fm(Font()->ToQFont());

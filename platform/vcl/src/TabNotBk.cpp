@@ -5,6 +5,7 @@
 #include "Controls_p.h"
 
 using namespace Vcl::detail;
+using namespace vcl::qt;
 
 class TTabbedNotebook::TabRow : public QTabBar {
  public:
@@ -12,7 +13,7 @@ class TTabbedNotebook::TabRow : public QTabBar {
 };
 
 TTabbedNotebook::TTabbedNotebook(TComponent *AOwner) : TNotebook(AOwner) {
-  tabs_ = new TabRow(Widget());
+  tabs_ = new TabRow(WidgetOf(this));
   tabs_->setDrawBase(true);
   QObject::connect(tabs_, &QTabBar::currentChanged, tabs_, [this](int i) {
     if (syncing_ || i < 0) return;

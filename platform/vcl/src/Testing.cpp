@@ -10,6 +10,7 @@
 #include "vcl/StdCtrls.h"
 
 using namespace Vcl::detail;
+using namespace vcl::qt;
 
 namespace VclTest {
 
@@ -23,7 +24,7 @@ QPoint Centre(TControl *c, int x, int y) {
 }
 
 void SendMouse(TControl *c, QEvent::Type type, Qt::MouseButton b, Qt::MouseButtons held, TShiftState shift, QPoint p) {
-  QWidget *w = c->Widget();
+  QWidget *w = WidgetOf(c);
   if (!w) return;
   QMouseEvent e(type, QPointF(p), QPointF(w->mapToGlobal(p)), b, held, ModifiersFrom(shift));
   QApplication::sendEvent(w, &e);
@@ -76,7 +77,7 @@ void UserRightClick(TControl *c, int x, int y) {
 }
 
 void UserKey(TWinControl *c, Word key, TShiftState shift) {
-  QWidget *w = c->Widget();
+  QWidget *w = WidgetOf(c);
   if (!w) return;
   int qk = QtKeyFromVirtualKey(key);
   QString text;

@@ -13,6 +13,7 @@
 #include "vcl/ExtCtrls.h"
 #include "vcl/Menus.h"
 #include "vcl/StdCtrls.h"
+#include "vcl/qt/Controls.h"
 
 namespace {
 
@@ -205,13 +206,13 @@ TEST_F(ControlsTest, PaintedControlsLieUnderWindowedOnes) {
   l->SetParent(f);
   f->SetBorderStyle(bsNone);
   f->Show();
-  QWidget *w = f->Widget();
-  EXPECT_EQ(w->childAt(b->Left() + 2, b->Top() + 2), b->Widget());
-  EXPECT_EQ(w->childAt(200, 200), back->Widget());
+  QWidget *w = vcl::qt::WidgetOf(f);
+  EXPECT_EQ(w->childAt(b->Left() + 2, b->Top() + 2), vcl::qt::WidgetOf(b));
+  EXPECT_EQ(w->childAt(200, 200), vcl::qt::WidgetOf(back));
   l->SetBounds(150, 150, 60, 20);
-  EXPECT_EQ(w->childAt(160, 160), l->Widget());  // later painted controls lie above earlier ones
+  EXPECT_EQ(w->childAt(160, 160), vcl::qt::WidgetOf(l));  // later painted controls lie above earlier ones
   l->SendToBack();
-  EXPECT_EQ(w->childAt(160, 160), back->Widget());
+  EXPECT_EQ(w->childAt(160, 160), vcl::qt::WidgetOf(back));
 }
 
 TEST_F(ControlsTest, OnResizeRunsWhenTheSizeChanges) {
@@ -269,17 +270,17 @@ TEST_F(ControlsTest, HintsBecomeTooltipsByTheShowHintRules) {
   TLabel *l = new TLabel(f);
   l->SetParent(p);
   l->SetHint("Files in the current directory.\r\n Press Right Mouse Button For Options");
-  EXPECT_TRUE(b->Widget()->toolTip().isEmpty());  // a form shows no hints by default
+  EXPECT_TRUE(vcl::qt::WidgetOf(b)->toolTip().isEmpty());  // a form shows no hints by default
   f->SetShowHint(true);
-  EXPECT_EQ(b->Widget()->toolTip().toStdString(), "Select Drive");
-  EXPECT_EQ(l->Widget()->toolTip().toStdString(), "Files in the current directory.\n Press Right Mouse Button For Options");
+  EXPECT_EQ(vcl::qt::WidgetOf(b)->toolTip().toStdString(), "Select Drive");
+  EXPECT_EQ(vcl::qt::WidgetOf(l)->toolTip().toStdString(), "Files in the current directory.\n Press Right Mouse Button For Options");
   p->SetShowHint(false);  // the panel's own setting now rules its children
-  EXPECT_TRUE(b->Widget()->toolTip().isEmpty());
+  EXPECT_TRUE(vcl::qt::WidgetOf(b)->toolTip().isEmpty());
   b->SetShowHint(true);
   EXPECT_FALSE(b->ParentShowHint());
-  EXPECT_EQ(b->Widget()->toolTip().toStdString(), "Select Drive");
+  EXPECT_EQ(vcl::qt::WidgetOf(b)->toolTip().toStdString(), "Select Drive");
   b->SetParentShowHint(true);
-  EXPECT_TRUE(b->Widget()->toolTip().isEmpty());
+  EXPECT_TRUE(vcl::qt::WidgetOf(b)->toolTip().isEmpty());
 }
 
 // A disabled list shows its entries greyed, as on Windows 98; enabled again, in its font colour.
@@ -293,7 +294,7 @@ TEST_F(ControlsTest, DisabledControlsLookGreyed) {
   lb->Font()->SetColor(clBlack);
   lb->Items()->Add("WWWWWWWWWW");
   auto inkOf = [&] {
-    QImage img = lb->Widget()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    QImage img = vcl::qt::WidgetOf(lb)->grab().toImage().convertToFormat(QImage::Format_RGB32);
     // The darkest pixel of the first entry's row is its text.
     QColor ink(255, 255, 255);
     for (int y = 2; y < 16; ++y)
@@ -314,10 +315,10 @@ TEST_F(ControlsTest, TooltipsLookAsOnWindows98) {
   TForm *f = new TForm(Application);
   EXPECT_EQ(QToolTip::palette().color(QPalette::ToolTipBase), QColor(255, 255, 225));
   EXPECT_EQ(QToolTip::palette().color(QPalette::ToolTipText), QColor(0, 0, 0));
-  EXPECT_EQ(QApplication::style()->styleHint(QStyle::SH_ToolTip_WakeUpDelay, nullptr, f->Widget()),
+  EXPECT_EQ(QApplication::style()->styleHint(QStyle::SH_ToolTip_WakeUpDelay, nullptr, vcl::qt::WidgetOf(f)),
             Application->HintPause());
   Application->SetHintPause(800);
-  EXPECT_EQ(QApplication::style()->styleHint(QStyle::SH_ToolTip_WakeUpDelay, nullptr, f->Widget()), 800);
+  EXPECT_EQ(QApplication::style()->styleHint(QStyle::SH_ToolTip_WakeUpDelay, nullptr, vcl::qt::WidgetOf(f)), 800);
 }
 
 TEST_F(ControlsTest, HandlesAreUniqueAndMadeOnDemand) {

@@ -3,6 +3,7 @@
 
 #include "support/forms_fixture.h"
 #include "vcl/ExtCtrls.h"
+#include "vcl/qt/Controls.h"
 #include <QImage>
 #include <QWidget>
 
@@ -173,7 +174,7 @@ TEST_F(ExtCtrlsTest, GaugeTextIsDrawnInTheBarsOwnTwoColours) {
   g->SetBackColor(clWhite);
   g->Font()->SetHeight(-16);
   g->SetProgress(50);
-  QImage img = g->Widget()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+  QImage img = vcl::qt::WidgetOf(g)->grab().toImage().convertToFormat(QImage::Format_RGB32);
   int textLeft = 0, textRight = 0;
   for (int y = 0; y < img.height(); ++y)
     for (int x = 0; x < img.width(); ++x) {

@@ -7,6 +7,7 @@
 #include <QWidget>
 #include <fstream>
 
+#include "vcl/qt/Controls.h"
 #include "w9x/machine.h"
 #include "support/forms_fixture.h"
 #include "vcl/FileCtrl.h"
@@ -110,7 +111,7 @@ TEST_F(FileCtrlTest, FolderLevelsAreIndented) {
   EXPECT_EQ(dirs_->ItemLevel(1), 1);
   EXPECT_EQ(dirs_->ItemLevel(2), 2);
   EXPECT_EQ(dirs_->ItemLevel(3), 2);
-  QImage img = dirs_->Widget()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+  QImage img = vcl::qt::WidgetOf(dirs_)->grab().toImage().convertToFormat(QImage::Format_RGB32);
   auto firstInk = [&](int index) {
     TRect r = dirs_->ItemRect(index);
     QRgb back = img.pixel(img.width() - 6, (r.Top + r.Bottom) / 2);

@@ -15,6 +15,7 @@
 #include "vcl/Dialogs.h"
 #include "vcl/ExtCtrls.h"
 #include "vcl/StdCtrls.h"
+#include "vcl/qt/Controls.h"
 #include "win/windows.h"
 
 namespace {
@@ -220,7 +221,7 @@ TEST_F(AppTest, AMessageBoxOrDialogOfTheProgramDoesNotActivateTheFormAgain) {
   EXPECT_TRUE(a->Active());
   EXPECT_EQ(Screen->ActiveForm(), a);
   delete box;
-  a->Widget()->activateWindow();
+  vcl::qt::WidgetOf(a)->activateWindow();
   Application->ProcessMessages();
   EXPECT_EQ(activations, 1);
   EXPECT_EQ(deactivations, 0);
@@ -229,7 +230,7 @@ TEST_F(AppTest, AMessageBoxOrDialogOfTheProgramDoesNotActivateTheFormAgain) {
   Application->ProcessMessages();
   EXPECT_EQ(deactivations, 1);
   EXPECT_EQ(Screen->ActiveForm(), b);
-  a->Widget()->activateWindow();
+  vcl::qt::WidgetOf(a)->activateWindow();
   Application->ProcessMessages();
   EXPECT_EQ(activations, 2);
 }
@@ -446,7 +447,7 @@ TEST_F(AppTest, ClientSizeAndFrameAndScreenCentre) {
   f->Show();
   // A fixed frame keeps the client size the program sets.
   f->SetClientWidth(300);
-  EXPECT_EQ(f->Widget()->width(), 300);
+  EXPECT_EQ(vcl::qt::WidgetOf(f)->width(), 300);
   f->SetClientWidth(545);
   EXPECT_EQ(f->Left(), (Screen->Width() - f->Width()) / 2);
   EXPECT_EQ(f->Top(), (Screen->Height() - f->Height()) / 2);

@@ -15,6 +15,7 @@
 #include "vcl/Gauges.h"
 #include "vcl/StdCtrls.h"
 #include "vcl/TabNotBk.h"
+#include "vcl/qt/Controls.h"
 
 namespace {
 
@@ -145,7 +146,7 @@ TEST_F(LookTest, EveryControlOnOneForm) {
 
   f->Show();
   Application->ProcessMessages();
-  QImage shot = f->Widget()->grab().toImage();
+  QImage shot = vcl::qt::WidgetOf(f)->grab().toImage();
   ASSERT_FALSE(shot.isNull());
   EXPECT_EQ(shot.width(), 640);
   EXPECT_EQ(shot.height(), 420);

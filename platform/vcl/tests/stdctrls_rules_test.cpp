@@ -10,6 +10,7 @@
 #include "support/forms_fixture.h"
 #include "vcl/ExtCtrls.h"
 #include "vcl/StdCtrls.h"
+#include "vcl/qt/Controls.h"
 
 namespace {
 
@@ -146,7 +147,7 @@ TEST_F(StdCtrlsTest, KeypadKeysArriveAsTheKeypadsVirtualKeys) {
   lb->OnKeyDown = [&](TObject *, Word &k, TShiftState) { keys.push_back(k); };
   auto press = [&](int qtKey, Qt::KeyboardModifiers mods, const char *text) {
     QKeyEvent down(QEvent::KeyPress, qtKey, mods, text);
-    QApplication::sendEvent(lb->Widget(), &down);
+    QApplication::sendEvent(vcl::qt::WidgetOf(lb), &down);
   };
   press(Qt::Key_Period, Qt::KeypadModifier, ".");
   press(Qt::Key_Comma, Qt::KeypadModifier, ",");  // the decimal key of a comma layout

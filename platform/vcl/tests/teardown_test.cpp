@@ -9,6 +9,7 @@
 #include "support/forms_fixture.h"
 #include "vcl/Forms.h"
 #include "vcl/StdCtrls.h"
+#include "vcl/qt/Controls.h"
 
 namespace {
 
@@ -49,7 +50,7 @@ TEST_F(TeardownTest, NoHandlerRunsWhileTheWindowIsDestroyed) {
   Log log;
   auto *w = new Window(Application, log);
   w->Show();
-  QApplication::setActiveWindow(w->Widget());
+  QApplication::setActiveWindow(vcl::qt::WidgetOf(w));
   w->Combo->SetText("typed");
   // The focus in the first child: hiding it hands the focus to the combo box, whose editor then
   // loses it again when the combo box hides.

@@ -9,6 +9,7 @@
 #include "testing/machine_test.h"
 #include "vcl/Forms.h"
 #include "vcl/Testing.h"
+#include "vcl/qt/Controls.h"
 
 namespace packs::testing {
 
@@ -27,7 +28,7 @@ class PacksTest : public w9x::test::MachineTest {
     MachineTest::TearDown();
   }
   // The control as it paints now.
-  static QImage Grab(TControl *c) { return c->Widget()->grab().toImage().convertToFormat(QImage::Format_RGB32); }
+  static QImage Grab(TControl *c) { return vcl::qt::WidgetOf(c)->grab().toImage().convertToFormat(QImage::Format_RGB32); }
 
   std::unique_ptr<TForm> form_;
 };

@@ -1,6 +1,6 @@
 // Controls unit: the control classes every window is made of. Each control keeps its
 // properties as stored values (position, size, Visible, Enabled...) and mirrors them onto
-// a Qt widget; the widget never leaks into the system's code.
+// a widget of the toolkit, which only the class library's side (vcl/qt/Controls.h) reaches.
 #pragma once
 
 #include <functional>
@@ -13,8 +13,6 @@
 #include "vcl/System.h"
 #include "win/windows.h"
 
-class QWidget;
-class QEvent;
 class TPopupMenu;
 class TWinControl;
 class TCustomForm;
@@ -214,14 +212,7 @@ class TControl : public TComponent {
   TMouseMoveEvent OnMouseMove;
   TNotifyEvent OnResize;
 
-  // The Qt side; for the class library's own units only.
-  QWidget *Widget() const { return widget_; }
-
  protected:
-  // Subclasses make their widget in their constructor and hand it over here.
-  void SetWidget(QWidget *w);
-  // An inner widget whose input counts as the control's (a list's viewport, an edit field).
-  void WatchInput(QWidget *w);
   virtual String GetText() const { return text_; }
   // The stored text changed (from code); controls show it here.
   virtual void TextChanged() {}
@@ -247,7 +238,7 @@ class TControl : public TComponent {
   virtual void MouseLeave() {}
   // A right click's pop-up menu: runs its OnPopup, then shows it.
   bool DoContextPopup(int X, int Y);
-  // Called when the widget's size changed on the Qt side (a user resizing a window).
+  // The window system changed the size of the widget (a user resizing a window).
   void WidgetResized(int w, int h);
   // A window moved by the window system: its client area now starts at (x, y).
   virtual void WidgetMoved(int x, int y) {}
@@ -261,7 +252,7 @@ class TControl : public TComponent {
   void ApplyHint();
 
   TWinControl *parent_ = nullptr;
-  QWidget *widget_ = nullptr;
+  // The widget and what brings its input here (made with the widget).
   std::unique_ptr<Vcl::detail::ControlBridge> bridge_;
   int left_ = 0, top_ = 0, width_ = 0, height_ = 0;
   TAlign align_ = alNone;
@@ -333,8 +324,6 @@ class TWinControl : public TControl {
   void Realign();
   // The part of the client area aligned children share (inside borders and bevels).
   virtual TRect AlignRect() const;
-  // Where children's widgets go (a panel's inside, a page's inside).
-  virtual QWidget *ClientWidget() const;
 
   // Key input as it comes from the user (the focused control first, or the form first
   // when it has KeyPreview). Return false when a handler swallowed the key (Key = 0).
