@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "w9x/machine.h"
-#include "jpeg_source.h"
 #include "frontend/PLR.h"
+#include "pictures/builders.h"
 #include "frontend/Unit1.h"
 #include "vcl/Forms.h"
 #include "window_bench_main.h"
@@ -22,39 +22,15 @@
 namespace {
 
 std::vector<uint8_t> MakeJpeg(int width, int height) {
-  return benchjpeg::Encode(width, height, [&](int x, int y, uint8_t *rgb) {
-    rgb[0] = static_cast<uint8_t>(x * 255 / width);
-    rgb[1] = static_cast<uint8_t>(y * 255 / height);
-    rgb[2] = static_cast<uint8_t>((x / 7 + y / 5) & 0xFF);
-  });
+  return pictures::Jpeg(width, height, [&](int x, int y) { return pictures::Ramp(x, y, width, height); }, 90);
 }
 
+// Stored row y (bottom-up) holds blue x, green y and red x ^ y.
 std::vector<uint8_t> MakeBmp24(int width, int height) {
-  int stride = (width * 3 + 3) & ~3;
-  uint32_t image = static_cast<uint32_t>(stride * height);
-  std::vector<uint8_t> b(54 + image);
-  auto put32 = [&](size_t at, uint32_t v) {
-    for (int i = 0; i < 4; ++i)
-      b[at + i] = static_cast<uint8_t>(v >> (8 * i));
-  };
-  b[0] = 'B';
-  b[1] = 'M';
-  put32(2, 54 + image);
-  put32(10, 54);
-  put32(14, 40);
-  put32(18, static_cast<uint32_t>(width));
-  put32(22, static_cast<uint32_t>(height));
-  b[26] = 1;
-  b[28] = 24;
-  put32(34, image);
-  for (int y = 0; y < height; ++y)
-    for (int x = 0; x < width; ++x) {
-      size_t at = 54 + static_cast<size_t>(y) * stride + x * 3;
-      b[at] = static_cast<uint8_t>(x);
-      b[at + 1] = static_cast<uint8_t>(y);
-      b[at + 2] = static_cast<uint8_t>(x ^ y);
-    }
-  return b;
+  return pictures::Bmp24(width, height, [&](int x, int top) {
+    const int y = height - 1 - top;
+    return pictures::Rgb{uint8_t(x ^ y), uint8_t(y), uint8_t(x)};
+  });
 }
 
 class Session {

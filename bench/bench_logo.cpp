@@ -17,7 +17,7 @@
 #include <jpeglib.h>
 
 #include "frontend/PLR.h"
-#include "jpeg_source.h"
+#include "pictures/builders.h"
 #include "frontend/Unit1.h"
 #include "vcl/Forms.h"
 #include "window_bench_main.h"
@@ -34,12 +34,13 @@ struct Rgb {
 
 std::vector<uint8_t> MakeJpeg(int width, int height, const std::function<Rgb(int, int)> &pixel) {
   auto clamp = [](double v) { return uint8_t(std::lround(std::min(255.0, std::max(0.0, v)))); };
-  return benchjpeg::Encode(width, height, [&](int x, int y, uint8_t *rgb) {
-    Rgb c = pixel(x, y);
-    rgb[0] = clamp(c.r);
-    rgb[1] = clamp(c.g);
-    rgb[2] = clamp(c.b);
-  });
+  return pictures::Jpeg(
+      width, height,
+      [&](int x, int y) {
+        Rgb c = pixel(x, y);
+        return pictures::Rgb{clamp(c.r), clamp(c.g), clamp(c.b)};
+      },
+      90);
 }
 
 // Photo-like: soft light over a few objects with sharp outlines, fine texture and sensor noise.

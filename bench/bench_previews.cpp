@@ -13,12 +13,10 @@
 #include <string>
 #include <vector>
 
-#include <jpeglib.h>
-
 #include "w9x/display.h"
 #include "w9x/machine.h"
 #include "frontend/PLR.h"
-#include "jpeg_source.h"
+#include "pictures/builders.h"
 #include "frontend/Unit1.h"
 #include "frontend/Unit5.h"
 #include "frontend/Unit6.h"
@@ -31,11 +29,7 @@
 namespace {
 
 std::string Photo(int width, int height) {
-  auto bytes = benchjpeg::Encode(width, height, [&](int x, int y, uint8_t *rgb) {
-    rgb[0] = uint8_t(x * 255 / width);
-    rgb[1] = uint8_t(y * 255 / height);
-    rgb[2] = uint8_t((x / 7 + y / 5) & 0xFF);
-  });
+  auto bytes = pictures::Jpeg(width, height, [&](int x, int y) { return pictures::Ramp(x, y, width, height); }, 90);
   return std::string(bytes.begin(), bytes.end());
 }
 

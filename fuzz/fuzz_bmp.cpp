@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "pictures/builders.h"
 #include "vcl/Graphics.h"
 #include "vcl/detail/Dib.h"
 
@@ -24,29 +25,16 @@ std::vector<std::vector<uint8_t>> FuzzerSeeds() {
     }
   // RLE8 and RLE4 with runs, absolute runs, a delta, line ends and the end mark.
   auto rle = [](int bits, std::vector<uint8_t> body) {
-    std::vector<uint8_t> b = {'B', 'M', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
-    auto put32 = [&](uint32_t v) {
-      for (int i = 0; i < 4; ++i) b.push_back(uint8_t(v >> (8 * i)));
-    };
-    uint32_t colors = bits == 8 ? 5 : 16;
-    uint32_t off = 14 + 40 + colors * 4;
-    for (int i = 0; i < 4; ++i) b[10 + i] = uint8_t(off >> (8 * i));
-    put32(40);
-    put32(6);
-    put32(3);
-    b.push_back(1);
-    b.push_back(0);
-    b.push_back(uint8_t(bits));
-    b.push_back(0);
-    put32(bits == 8 ? 1 : 2);
-    put32(uint32_t(body.size()));
-    put32(0);
-    put32(0);
-    put32(colors);
-    put32(0);
-    for (uint32_t i = 0; i < colors; ++i) put32(i * 0x111111);
-    b.insert(b.end(), body.begin(), body.end());
-    return b;
+    pictures::BmpSpec s;
+    s.width = 6;
+    s.height = 3;
+    s.bits = bits;
+    s.compression = bits == 8 ? 1 : 2;
+    s.sizeImage = uint32_t(body.size());
+    s.clrUsed = bits == 8 ? 5 : 16;
+    for (uint32_t i = 0; i < s.clrUsed; ++i) s.palette.push_back(i * 0x111111);
+    s.pixels = std::move(body);
+    return pictures::MakeBmp(s);
   };
   seeds.push_back(rle(8, {3, 1, 0, 3, 2, 3, 4, 0, 0, 0, 0, 2, 2, 0, 2, 4, 0, 0, 6, 2, 0, 1}));
   seeds.push_back(rle(4, {3, 0x12, 0, 3, 0x78, 0x90, 0, 0, 0, 2, 1, 1, 6, 0x34, 0, 1}));

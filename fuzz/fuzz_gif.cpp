@@ -1,38 +1,24 @@
 // The GIF reader: any input loads or raises EInvalidGraphic.
-#include <gif_lib.h>
-
+#include "pictures/builders.h"
 #include "vcl/GifImage.h"
 
 namespace {
-int Write(GifFileType *gif, const GifByteType *data, int n) {
-  auto *out = static_cast<std::vector<uint8_t> *>(gif->UserData);
-  out->insert(out->end(), data, data + n);
-  return n;
-}
-
 std::vector<uint8_t> Make(bool interlace, int transparent) {
-  std::vector<uint8_t> out;
-  int err = 0;
-  GifFileType *gif = EGifOpen(&out, Write, &err);
-  GifColorType colors[4] = {{0, 0, 0}, {255, 0, 0}, {0, 255, 0}, {0, 0, 255}};
-  ColorMapObject *map = GifMakeMapObject(4, colors);
-  EGifSetGifVersion(gif, true);
-  EGifPutScreenDesc(gif, 9, 7, 2, 0, map);
-  if (transparent >= 0) {
-    GraphicsControlBlock gcb{};
-    gcb.TransparentColor = transparent;
-    GifByteType ext[4];
-    EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, int(EGifGCBToExtension(&gcb, ext)), ext);
-  }
-  EGifPutImageDesc(gif, 1, 1, 8, 6, interlace, nullptr);
-  for (int y = 0; y < 6; ++y) {
-    GifPixelType row[8];
-    for (int x = 0; x < 8; ++x) row[x] = GifPixelType((x + y) % 4);
-    EGifPutLine(gif, row, 8);
-  }
-  EGifCloseFile(gif, &err);
-  GifFreeMapObject(map);
-  return out;
+  pictures::GifSpec s;
+  s.width = 9;
+  s.height = 7;
+  s.colorResolution = 2;
+  s.palette = {{0, 0, 0}, {255, 0, 0}, {0, 255, 0}, {0, 0, 255}};
+  s.gif89 = true;
+  pictures::GifFrame f;
+  f.left = f.top = 1;
+  f.width = 8;
+  f.height = 6;
+  f.interlace = interlace;
+  f.transparent = transparent;
+  f.index = [](int x, int y) { return uint8_t((x + y) % 4); };
+  s.frames.push_back(f);
+  return pictures::MakeGif(s);
 }
 }  // namespace
 

@@ -11,7 +11,7 @@
 #include "vcl/qt/Controls.h"
 #include "w9x/display.h"
 #include "frontend/Unit5.h"
-#include "support/Pictures.h"
+#include "pictures/builders.h"
 #include "support/TessivarFixture.h"
 #include "vcl/Testing.h"
 #include "win/windows.h"

@@ -8,7 +8,7 @@
 #include "frontend/PLR.h"
 #include "frontend/Unit1.h"
 #include "frontend/Unit6.h"
-#include "support/Pictures.h"
+#include "pictures/builders.h"
 #include "support/Processes.h"
 #include "support/TessivarFixture.h"
 #include "vcl/Registry.h"

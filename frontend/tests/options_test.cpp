@@ -10,7 +10,7 @@
 #include "frontend/Unit1.h"
 #include "frontend/Unit4.h"
 #include "frontend/options.h"
-#include "support/Pictures.h"
+#include "pictures/builders.h"
 #include "support/TessivarFixture.h"
 #include "vcl/Testing.h"
 #include "testing/setup_machine.h"

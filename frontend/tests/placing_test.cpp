@@ -5,7 +5,7 @@
 
 #include "frontend/PLR.h"
 #include "frontend/Unit1.h"
-#include "support/Pictures.h"
+#include "pictures/builders.h"
 #include "support/TessivarFixture.h"
 #include "vcl/Registry.h"
 #include "vcl/Testing.h"
@@ -61,20 +61,8 @@ size_t CheckConvertedLogo(const std::vector<uint8_t> &b) {
     return 0;
   EXPECT_EQ(b[0], 'B');
   EXPECT_EQ(b[1], 'M');
-  EXPECT_EQ(U32(b, 2), 1078u + 128000u);
-  EXPECT_EQ(U32(b, 6), 0u);
-  EXPECT_EQ(U32(b, 10), 1078u);
-  EXPECT_EQ(U32(b, 14), 40u);
-  EXPECT_EQ(U32(b, 18), 320u);
-  EXPECT_EQ(U32(b, 22), 400u);
-  EXPECT_EQ(U16(b, 26), 1u);
-  EXPECT_EQ(U16(b, 28), 8u);
-  EXPECT_EQ(U32(b, 30), 0u);
-  EXPECT_EQ(U32(b, 34), 128000u);
-  EXPECT_EQ(U32(b, 38), 0u);
-  EXPECT_EQ(U32(b, 42), 0u);
-  EXPECT_EQ(U32(b, 46), 256u);
-  EXPECT_EQ(U32(b, 50), 0u);
+  pictures::BmpHeader layout{1078 + 128000, 0, 1078, 40, 320, 400, 1, 8, 0, 128000, 0, 0, 256, 0};
+  EXPECT_EQ(pictures::ReadBmpHeader(b), layout);
   std::set<uint8_t> indexes(b.begin() + 1078, b.end());
   std::set<uint32_t> colours;
   for (uint8_t i : indexes) {

@@ -5,7 +5,7 @@
 #include "frontend/Unit5.h"
 #include "frontend/Unit6.h"
 #include "frontend/options.h"
-#include "support/Pictures.h"
+#include "pictures/builders.h"
 #include "support/TessivarFixture.h"
 #include "vcl/Testing.h"
 

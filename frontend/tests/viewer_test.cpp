@@ -11,7 +11,7 @@
 #include "frontend/PLR.h"
 #include "frontend/Unit5.h"
 #include "frontend/Unit6.h"
-#include "support/Pictures.h"
+#include "pictures/builders.h"
 #include "support/TessivarFixture.h"
 #include "vcl/Testing.h"
 #include "vcl/qt/Controls.h"

@@ -1,115 +1,74 @@
 #include "writers.h"
 
+#include "pictures/builders.h"
+
 #include <fstream>
 #include <stdexcept>
 
 namespace assetgen {
 namespace {
 
-void Put16(std::vector<uint8_t> &b, uint32_t v)
+// The pictures say 72 dpi.
+pictures::BmpSpec Header(int width, int height, int bits, uint32_t imageSize, uint32_t used)
 {
-    b.push_back(uint8_t(v));
-    b.push_back(uint8_t(v >> 8));
-}
-void Put32(std::vector<uint8_t> &b, uint32_t v)
-{
-    Put16(b, v & 0xFFFF);
-    Put16(b, v >> 16);
-}
-
-// BITMAPINFOHEADER; `height` already doubled for icon images.
-void InfoHeader(std::vector<uint8_t> &b, int width, int height, int bits, uint32_t imageSize, uint32_t used)
-{
-    Put32(b, 40);
-    Put32(b, uint32_t(width));
-    Put32(b, uint32_t(height));
-    Put16(b, 1);
-    Put16(b, uint32_t(bits));
-    Put32(b, 0); // BI_RGB
-    Put32(b, imageSize);
-    Put32(b, 2835); // 72 dpi
-    Put32(b, 2835);
-    Put32(b, used);
-    Put32(b, 0);
+    pictures::BmpSpec s;
+    s.width = width;
+    s.height = height;
+    s.bits = bits;
+    s.sizeImage = imageSize;
+    s.xPels = s.yPels = 2835;
+    s.clrUsed = used;
+    return s;
 }
 
-void Palette(std::vector<uint8_t> &b, const std::vector<QRgb> &pal)
+std::vector<uint32_t> Palette(const std::vector<QRgb> &pal)
 {
-    for (int i = 0; i < 256; ++i) {
-        QRgb c = i < int(pal.size()) ? pal[size_t(i)] : 0;
-        b.push_back(uint8_t(qBlue(c)));
-        b.push_back(uint8_t(qGreen(c)));
-        b.push_back(uint8_t(qRed(c)));
-        b.push_back(0);
-    }
+    std::vector<uint32_t> table(256, 0);
+    for (size_t i = 0; i < pal.size() && i < 256; ++i)
+        table[i] = pal[i] & 0xFFFFFF;
+    return table;
 }
 
-void Rows8(std::vector<uint8_t> &b, const Indexed &p)
+pictures::Bytes Rows8(const Indexed &p)
 {
-    int stride = (p.width + 3) & ~3;
-    for (int y = p.height - 1; y >= 0; --y) {
-        for (int x = 0; x < p.width; ++x)
-            b.push_back(p.pixels[size_t(y) * p.width + x]);
-        for (int x = p.width; x < stride; ++x)
-            b.push_back(0);
-    }
+    return pictures::Rows8(p.width, p.height, [&](int x, int y) { return p.pixels[size_t(y) * p.width + x]; });
 }
 
 } // namespace
 
 std::vector<uint8_t> Bmp8(const Indexed &p)
 {
-    uint32_t stride = uint32_t(p.width + 3) & ~3u;
-    uint32_t image = stride * uint32_t(p.height);
-    uint32_t offset = 14 + 40 + 256 * 4;
-    std::vector<uint8_t> b;
-    b.push_back('B');
-    b.push_back('M');
-    Put32(b, offset + image);
-    Put32(b, 0);
-    Put32(b, offset);
-    InfoHeader(b, p.width, p.height, 8, image, 256);
-    Palette(b, p.palette);
-    Rows8(b, p);
-    return b;
+    pictures::BmpSpec s = Header(p.width, p.height, 8, 0, 256);
+    s.palette = Palette(p.palette);
+    s.pixels = Rows8(p);
+    s.sizeImage = uint32_t(s.pixels.size());
+    return pictures::MakeBmp(s);
 }
 
 std::vector<uint8_t> Bmp24(const QImage &source)
 {
     QImage img = source.convertToFormat(QImage::Format_RGB32);
-    uint32_t stride = (uint32_t(img.width()) * 3 + 3) & ~3u;
-    uint32_t image = stride * uint32_t(img.height());
-    std::vector<uint8_t> b;
-    b.push_back('B');
-    b.push_back('M');
-    Put32(b, 54 + image);
-    Put32(b, 0);
-    Put32(b, 54);
-    InfoHeader(b, img.width(), img.height(), 24, image, 0);
-    for (int y = img.height() - 1; y >= 0; --y) {
-        auto *line = reinterpret_cast<const QRgb *>(img.constScanLine(y));
-        for (int x = 0; x < img.width(); ++x) {
-            b.push_back(uint8_t(qBlue(line[x])));
-            b.push_back(uint8_t(qGreen(line[x])));
-            b.push_back(uint8_t(qRed(line[x])));
-        }
-        for (uint32_t x = uint32_t(img.width()) * 3; x < stride; ++x)
-            b.push_back(0);
-    }
-    return b;
+    pictures::BmpSpec s = Header(img.width(), img.height(), 24, 0, 0);
+    s.pixels = pictures::Rows24(img.width(), img.height(), [&](int x, int y) {
+        QRgb c = reinterpret_cast<const QRgb *>(img.constScanLine(y))[x];
+        return pictures::Rgb{uint8_t(qRed(c)), uint8_t(qGreen(c)), uint8_t(qBlue(c))};
+    });
+    s.sizeImage = uint32_t(s.pixels.size());
+    return pictures::MakeBmp(s);
 }
 
 std::vector<uint8_t> Ico(const std::vector<IconImage> &images)
 {
-    std::vector<std::vector<uint8_t>> blobs;
+    std::vector<pictures::IconImage> entries;
     for (auto &im : images) {
         const Indexed &p = im.colours;
-        uint32_t xorSize = uint32_t((p.width + 3) & ~3) * uint32_t(p.height);
+        pictures::Bytes rows = Rows8(p);
         uint32_t maskStride = uint32_t(((p.width + 31) / 32) * 4);
-        std::vector<uint8_t> b;
-        InfoHeader(b, p.width, p.height * 2, 8, xorSize + maskStride * uint32_t(p.height), 256);
-        Palette(b, p.palette);
-        Rows8(b, p);
+        pictures::Bytes b;
+        pictures::PutInfoHeader(b, Header(p.width, p.height * 2, 8, uint32_t(rows.size()) + maskStride * uint32_t(p.height), 256));
+        for (uint32_t c : Palette(p.palette))
+            pictures::Put32(b, c);
+        b.insert(b.end(), rows.begin(), rows.end());
         for (int y = p.height - 1; y >= 0; --y) {
             std::vector<uint8_t> row(maskStride, 0);
             for (int x = 0; x < p.width; ++x)
@@ -117,28 +76,9 @@ std::vector<uint8_t> Ico(const std::vector<IconImage> &images)
                     row[size_t(x / 8)] |= uint8_t(0x80 >> (x % 8));
             b.insert(b.end(), row.begin(), row.end());
         }
-        blobs.push_back(std::move(b));
+        entries.push_back({p.width, p.height, 8, std::move(b)});
     }
-    std::vector<uint8_t> out;
-    Put16(out, 0);
-    Put16(out, 1);
-    Put16(out, uint32_t(images.size()));
-    uint32_t offset = 6 + 16 * uint32_t(images.size());
-    for (size_t i = 0; i < images.size(); ++i) {
-        const Indexed &p = images[i].colours;
-        out.push_back(uint8_t(p.width));
-        out.push_back(uint8_t(p.height));
-        out.push_back(0); // 256 colours
-        out.push_back(0);
-        Put16(out, 1);
-        Put16(out, 8);
-        Put32(out, uint32_t(blobs[i].size()));
-        Put32(out, offset);
-        offset += uint32_t(blobs[i].size());
-    }
-    for (auto &b : blobs)
-        out.insert(out.end(), b.begin(), b.end());
-    return out;
+    return pictures::MakeIco(entries);
 }
 
 void WriteFile(const std::string &path, const std::vector<uint8_t> &bytes)

@@ -4,7 +4,7 @@
 
 #include "../../platform/win/tests/support/winmm_media.h"
 #include "frontend/PLR.h"
-#include "support/Pictures.h"
+#include "pictures/builders.h"
 #include "vcl/Testing.h"
 #include "win/windows.h"
 

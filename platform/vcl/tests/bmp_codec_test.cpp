@@ -54,8 +54,8 @@ TEST_P(BmpRoundTrip, ReadGivesBackWhatWasWritten) {
   auto bytes = vcl::detail::WriteBmp(d);
   // Rows are padded to four bytes.
   size_t stride = ((size_t(c.width) * c.bits + 31) / 32) * 4;
-  EXPECT_EQ(Get32(bytes, 34), stride * 5);
-  EXPECT_EQ(int32_t(Get32(bytes, 22)), c.topDown ? -5 : 5);
+  EXPECT_EQ(U32(bytes, 34), stride * 5);
+  EXPECT_EQ(int32_t(U32(bytes, 22)), c.topDown ? -5 : 5);
   Dib back = vcl::detail::ReadBmp(bytes.data(), bytes.size());
   ASSERT_EQ(back.width, c.width);
   ASSERT_EQ(back.height, 5);
@@ -141,8 +141,8 @@ TEST(BmpRle, Rle8RunsAbsoluteRunsDeltasAndLineEnds) {
   TBitmap bmp;
   bmp.LoadFromBytes(file.data(), file.size());
   auto out = bmp.SaveToBytes();
-  EXPECT_EQ(Get32(out, 30), 0u);
-  EXPECT_EQ(Get32(out, 46), 5u);
+  EXPECT_EQ(U32(out, 30), 0u);
+  EXPECT_EQ(U32(out, 46), 5u);
 }
 
 TEST(BmpRle, Rle4NibblesAlternate) {
@@ -319,22 +319,10 @@ TEST(BmpLayout, EightBitLogoOfGeneratedPaletteHasTheBootLogoLayout) {
   ASSERT_EQ(b.size(), 1078u + 128000u);
   EXPECT_EQ(b[0], 'B');
   EXPECT_EQ(b[1], 'M');
-  EXPECT_EQ(Get32(b, 2), 129078u);
-  EXPECT_EQ(Get32(b, 6), 0u);
-  EXPECT_EQ(Get32(b, 10), 1078u);
-  EXPECT_EQ(Get32(b, 14), 40u);
-  EXPECT_EQ(Get32(b, 18), 320u);
-  EXPECT_EQ(Get32(b, 22), 400u);
-  EXPECT_EQ(Get16(b, 26), 1u);
-  EXPECT_EQ(Get16(b, 28), 8u);
-  EXPECT_EQ(Get32(b, 30), 0u);
-  EXPECT_EQ(Get32(b, 34), 128000u);
-  EXPECT_EQ(Get32(b, 38), 0u);
-  EXPECT_EQ(Get32(b, 42), 0u);
-  EXPECT_EQ(Get32(b, 46), 256u);
-  EXPECT_EQ(Get32(b, 50), 0u);
+  pictures::BmpHeader layout{129078, 0, 1078, 40, 320, 400, 1, 8, 0, 128000, 0, 0, 256, 0};
+  EXPECT_EQ(pictures::ReadBmpHeader(b), layout);
   uint8_t red = b[1078 + 399 * 320];  // top-left pixel, last stored row
-  EXPECT_EQ(Get32(b, 54 + red * 4), 0x00FF0000u);
+  EXPECT_EQ(U32(b, 54 + red * 4), 0x00FF0000u);
 }
 
 class BmpFiles : public GraphicsMachine {};

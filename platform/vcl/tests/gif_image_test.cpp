@@ -1,5 +1,4 @@
 // TGIFImage: first frame over the screen, transparency, interlacing, damaged files.
-#include <gif_lib.h>
 #include <gtest/gtest.h>
 
 #include <QImage>
@@ -10,12 +9,6 @@
 using namespace vclgfx::test;
 
 namespace {
-
-int WriteToVector(GifFileType *gif, const GifByteType *data, int n) {
-  auto *out = static_cast<Bytes *>(gif->UserData);
-  out->insert(out->end(), data, data + n);
-  return n;
-}
 
 struct GifSpec {
   int screenW = 6, screenH = 4;
@@ -28,42 +21,26 @@ struct GifSpec {
 
 // Pixel (x, y) of the frame has index (x + 2 * y) % 8; the table holds 8 colours.
 Bytes MakeGif(const GifSpec &s) {
-  Bytes out;
-  int err = 0;
-  GifFileType *gif = EGifOpen(&out, WriteToVector, &err);
-  EXPECT_NE(gif, nullptr);
-  GifColorType colors[8];
-  for (int i = 0; i < 8; ++i) colors[i] = {GifByteType(i * 30), GifByteType(255 - i * 30), GifByteType(i * 10)};
-  ColorMapObject *map = GifMakeMapObject(8, colors);
-  EGifSetGifVersion(gif, true);
-  EGifPutScreenDesc(gif, s.screenW, s.screenH, 8, s.background, map);
-  if (s.transparent >= 0) {
-    GraphicsControlBlock gcb{};
-    gcb.DisposalMode = DISPOSAL_UNSPECIFIED;
-    gcb.TransparentColor = s.transparent;
-    GifByteType ext[4];
-    size_t len = EGifGCBToExtension(&gcb, ext);
-    EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, int(len), ext);
-  }
-  auto frame = [&](int add) {
-    EGifPutImageDesc(gif, s.left, s.top, s.w, s.h, s.interlace, nullptr);
-    std::vector<std::vector<GifPixelType>> rows(s.h, std::vector<GifPixelType>(s.w));
-    for (int y = 0; y < s.h; ++y)
-      for (int x = 0; x < s.w; ++x) rows[y][x] = GifPixelType((x + 2 * y + add) % 8);
-    static constexpr int kOffset[] = {0, 4, 2, 1}, kJump[] = {8, 8, 4, 2};
-    if (s.interlace) {
-      for (int pass = 0; pass < 4; ++pass)
-        for (int y = kOffset[pass]; y < s.h; y += kJump[pass])
-          EGifPutLine(gif, rows[y].data(), s.w);
-    } else {
-      for (int y = 0; y < s.h; ++y) EGifPutLine(gif, rows[y].data(), s.w);
-    }
+  pictures::GifSpec g;
+  g.width = s.screenW;
+  g.height = s.screenH;
+  g.background = s.background;
+  g.gif89 = true;
+  for (int i = 0; i < 8; ++i) g.palette.push_back({uint8_t(i * 30), uint8_t(255 - i * 30), uint8_t(i * 10)});
+  auto frame = [&](int add, int transparent) {
+    pictures::GifFrame f;
+    f.left = s.left;
+    f.top = s.top;
+    f.width = s.w;
+    f.height = s.h;
+    f.interlace = s.interlace;
+    f.transparent = transparent;
+    f.index = [add](int x, int y) { return uint8_t((x + 2 * y + add) % 8); };
+    return f;
   };
-  frame(0);
-  if (s.secondFrame) frame(3);
-  EGifCloseFile(gif, &err);
-  GifFreeMapObject(map);
-  return out;
+  g.frames.push_back(frame(0, s.transparent));
+  if (s.secondFrame) g.frames.push_back(frame(3, -1));
+  return pictures::MakeGif(g);
 }
 
 uint32_t Colour(int i) { return (uint32_t(i * 30) << 16) | (uint32_t(255 - i * 30) << 8) | uint32_t(i * 10); }

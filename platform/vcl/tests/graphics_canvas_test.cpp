@@ -212,7 +212,7 @@ TEST_F(DeviceBitmaps, ADeviceBitmapIsWrittenAtTheDisplaysDepth) {
     b.Canvas()->Brush()->SetColor(clRed);
     b.Canvas()->FillRect(Rect(0, 0, 320, 400));
     Bytes file = b.SaveToBytes();
-    EXPECT_EQ(Get16(file, 28), uint32_t(written)) << bits;
+    EXPECT_EQ(U16(file, 28), uint32_t(written)) << bits;
     TBitmap back;
     back.LoadFromBytes(file.data(), file.size());
     EXPECT_EQ(back.Canvas()->Pixels(10, 10), clRed) << bits;

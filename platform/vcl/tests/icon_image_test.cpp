@@ -10,16 +10,23 @@ using namespace vclgfx::test;
 
 namespace {
 
+using pictures::IconImage;
+using pictures::MakeIco;
+
+// The info header of a w x w icon image (twice the height: colours, then the AND mask).
+void IconHeader(Bytes &b, int w, int bits) {
+  BmpSpec s;
+  s.width = w;
+  s.height = 2 * w;
+  s.bits = bits;
+  pictures::PutInfoHeader(b, s);
+}
+
 // An 8-bit w x w DIB entry: left half index 1 (red), right half index 2 (blue); the AND
 // mask makes the top-left pixel transparent.
-Bytes DibEntry8(int w) {
+IconImage DibEntry8(int w) {
   Bytes b;
-  Put32(b, 40);
-  Put32(b, uint32_t(w));
-  Put32(b, uint32_t(2 * w));
-  Put16(b, 1);
-  Put16(b, 8);
-  for (int i = 0; i < 6; ++i) Put32(b, 0);
+  IconHeader(b, w, 8);
   for (int i = 0; i < 256; ++i) Put32(b, i == 1 ? 0xFF0000 : i == 2 ? 0x0000FF : 0);
   for (int y = 0; y < w; ++y)
     for (int x = 0; x < w; ++x) b.push_back(x < w / 2 ? 1 : 2);
@@ -29,53 +36,26 @@ Bytes DibEntry8(int w) {
     if (row == w - 1) line[0] = 0x80;  // the last stored row is the top one
     b.insert(b.end(), line.begin(), line.end());
   }
-  return b;
+  return {w, w, 8, b};
 }
 
 // A 32-bit entry with half-transparent green pixels.
-Bytes DibEntry32(int w) {
+IconImage DibEntry32(int w) {
   Bytes b;
-  Put32(b, 40);
-  Put32(b, uint32_t(w));
-  Put32(b, uint32_t(2 * w));
-  Put16(b, 1);
-  Put16(b, 32);
-  for (int i = 0; i < 6; ++i) Put32(b, 0);
+  IconHeader(b, w, 32);
   for (int i = 0; i < w * w; ++i) Put32(b, 0x8000FF00);
   b.resize(b.size() + ((size_t(w) + 31) / 32) * 4 * w, 0);
-  return b;
+  return {w, w, 32, b};
 }
 
-Bytes PngEntry(int w) {
+IconImage PngEntry(int w) {
   QImage img(w, w, QImage::Format_ARGB32);
   img.fill(qRgba(1, 2, 3, 255));
   QByteArray bytes;
   QBuffer buf(&bytes);
   buf.open(QIODevice::WriteOnly);
   img.save(&buf, "PNG");
-  return Bytes(bytes.begin(), bytes.end());
-}
-
-Bytes MakeIco(const std::vector<std::pair<int, Bytes>> &entries, const std::vector<int> &bits) {
-  Bytes b;
-  Put16(b, 0);
-  Put16(b, 1);
-  Put16(b, uint32_t(entries.size()));
-  uint32_t offset = 6 + 16 * uint32_t(entries.size());
-  for (size_t i = 0; i < entries.size(); ++i) {
-    int w = entries[i].first;
-    b.push_back(uint8_t(w >= 256 ? 0 : w));
-    b.push_back(uint8_t(w >= 256 ? 0 : w));
-    b.push_back(0);
-    b.push_back(0);
-    Put16(b, 1);
-    Put16(b, uint32_t(bits[i]));
-    Put32(b, uint32_t(entries[i].second.size()));
-    Put32(b, offset);
-    offset += uint32_t(entries[i].second.size());
-  }
-  for (const auto &e : entries) b.insert(b.end(), e.second.begin(), e.second.end());
-  return b;
+  return {w, w, 32, Bytes(bytes.begin(), bytes.end())};
 }
 
 void Load(TIcon &icon, const Bytes &data) {
@@ -86,7 +66,7 @@ void Load(TIcon &icon, const Bytes &data) {
 }
 
 TEST(Icon, TakesTheLargestDeepestImage) {
-  Bytes ico = MakeIco({{16, DibEntry8(16)}, {32, DibEntry32(32)}, {32, DibEntry8(32)}}, {8, 32, 8});
+  Bytes ico = MakeIco({DibEntry8(16), DibEntry32(32), DibEntry8(32)});
   TIcon icon;
   Load(icon, ico);
   EXPECT_EQ(icon.ImageCount(), 3);
@@ -100,7 +80,7 @@ TEST(Icon, TakesTheLargestDeepestImage) {
 
 TEST(Icon, AndMaskMakesPixelsTransparent) {
   TIcon icon;
-  Load(icon, MakeIco({{16, DibEntry8(16)}}, {8}));
+  Load(icon, MakeIco({DibEntry8(16)}));
   QImage img = icon.ToImage();
   EXPECT_EQ(qAlpha(img.pixel(0, 0)), 0);
   EXPECT_EQ(img.pixel(1, 0), qRgb(255, 0, 0));
@@ -109,13 +89,13 @@ TEST(Icon, AndMaskMakesPixelsTransparent) {
 
 TEST(Icon, PngEntriesLoad) {
   TIcon icon;
-  Load(icon, MakeIco({{16, DibEntry8(16)}, {48, PngEntry(48)}}, {8, 32}));
+  Load(icon, MakeIco({DibEntry8(16), PngEntry(48)}));
   EXPECT_EQ(icon.Width(), 48);
   EXPECT_EQ(icon.ToImage().pixel(3, 3), qRgb(1, 2, 3));
 }
 
 TEST(Icon, DamagedFilesRaiseAndSizeIsFixed) {
-  Bytes good = MakeIco({{16, DibEntry8(16)}}, {8});
+  Bytes good = MakeIco({DibEntry8(16)});
   TIcon icon;
   Load(icon, good);
   for (size_t n = 0; n < good.size(); n += 5) {

@@ -109,8 +109,8 @@ TEST_F(Jpeg, EightBitDecodeQuantizesToAtMost236Colours) {
   EXPECT_LT(*used.rbegin(), 236);  // the rest of the table is used by no pixel
   Bytes file = logo.SaveToBytes();
   ASSERT_EQ(file.size(), 129078u);
-  EXPECT_EQ(Get32(file, 46), 256u);
-  EXPECT_EQ(Get32(file, 50), 0u);
+  EXPECT_EQ(U32(file, 46), 256u);
+  EXPECT_EQ(U32(file, 50), 0u);
 }
 
 TEST_F(Jpeg, DefaultOutputFollowsTheDisplay) {
@@ -223,13 +223,13 @@ TEST_F(Jpeg, PhotoBecomesABootLogoOfTheFixedLayout) {
     logo.SaveToFile("C:\\Logo.sys");
     Bytes file = Slurp("Logo.sys");
     ASSERT_EQ(file.size(), 129078u) << display;
-    EXPECT_EQ(Get32(file, 10), 1078u);
-    EXPECT_EQ(Get32(file, 18), 320u);
-    EXPECT_EQ(Get32(file, 22), 400u);
-    EXPECT_EQ(Get16(file, 28), 8u);
-    EXPECT_EQ(Get32(file, 46), 256u);
+    EXPECT_EQ(U32(file, 10), 1078u);
+    EXPECT_EQ(U32(file, 18), 320u);
+    EXPECT_EQ(U32(file, 22), 400u);
+    EXPECT_EQ(U16(file, 28), 8u);
+    EXPECT_EQ(U32(file, 46), 256u);
     std::set<uint32_t> colours;
-    for (size_t i = 1078; i < file.size(); ++i) colours.insert(Get32(file, 54 + 4 * size_t(file[i])));
+    for (size_t i = 1078; i < file.size(); ++i) colours.insert(U32(file, 54 + 4 * size_t(file[i])));
     EXPECT_LE(colours.size(), 236u);
     // Squeezed, not cropped: the photo's right edge (red) is at the logo's right edge.
     EXPECT_GT(GetRValue(logo.Canvas()->Pixels(319, 200)), 200) << display;

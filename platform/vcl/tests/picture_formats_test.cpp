@@ -41,7 +41,7 @@ Bytes SmallWmf() {
   Put16(b, 1440);  // units per inch
   Put32(b, 0);
   uint16_t sum = 0;
-  for (size_t i = 0; i < 20; i += 2) sum ^= uint16_t(Get16(b, i));
+  for (size_t i = 0; i < 20; i += 2) sum ^= uint16_t(U16(b, i));
   Put16(b, sum);
   Put16(b, 1);
   Put16(b, 9);
