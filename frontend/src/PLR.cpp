@@ -19,6 +19,14 @@ std::unique_ptr<TBitmap> AssetBitmap(const std::string &name) {
   return bitmap;
 }
 
+TLMD3DShapeLabelButton *LabelButton(TComponent *owner, TWinControl *parent, const char *name, const char *caption,
+                                    const char *hint, int l, int t, int w, int h) {
+  auto *b = Make<TLMD3DShapeLabelButton>(owner, parent, name, l, t, w, h);
+  b->SetCaption(caption);
+  b->SetHint(hint);
+  return b;
+}
+
 }  // namespace
 
 TMain::TMain(TComponent *Owner) : TForm(Owner) {
@@ -44,14 +52,27 @@ TMain::~TMain() {
   delete ThemeIni;
 }
 
+// Panels in the order the form creates them, which is their order in the window.
 void TMain::BuildControls() {
   Back1 = new TLMDFormFill(this);
   Back1->SetName("Back1");
   Back1->SetParent(this);
   Back1->SetAlign(alClient);
   Back1->SetBitmapStyle(lbsStretch);
+  BuildFileBrowser();
+  BuildProgramButtons();
+  BuildListPanel();
+  BuildPreviewPanel();
+  BuildListCommands();
+  BuildSchedulePanel();
+  BuildFindPanel();
+  BuildCategoryButtons();
+  BuildStatusStrip();
+  BuildStores();
+  BuildComponents();
+}
 
-  // File browser.
+void TMain::BuildFileBrowser() {
   DriveComboBox1 = Make<TDriveComboBox>(this, this, "DriveComboBox1", 4, 4, 146, 22);
   DriveComboBox1->SetHint("Select Drive");
   DriveComboBox1->SetTextCase(tcUpperCase);
@@ -64,24 +85,20 @@ void TMain::BuildControls() {
   FileListBox1->SetHint("Files in the current directory.\r\n Press Right Mouse Button For Options");
   DriveComboBox1->SetDirList(DirectoryListBox1);
   DirectoryListBox1->SetFileList(FileListBox1);
+}
 
-  auto button = [this](TWinControl *parent, const char *name, const char *caption, const char *hint, int l, int t,
-                       int w, int h) {
-    auto *b = Make<TLMD3DShapeLabelButton>(this, parent, name, l, t, w, h);
-    b->SetCaption(caption);
-    b->SetHint(hint);
-    return b;
-  };
-
-  // Program buttons.
-  Restor = button(this, "Restor", "Restore Default Logos", "Click Here To Restore You Defalt Logos", 4, 260, 146, 24);
-  SaveAll = button(this, "SaveAll", "Save All", "Click Here To Save All Options", 4, 286, 72, 24);
+void TMain::BuildProgramButtons() {
+  Restor = LabelButton(this, this, "Restor", "Restore Default Logos", "Click Here To Restore You Defalt Logos", 4, 260,
+                       146, 24);
+  SaveAll = LabelButton(this, this, "SaveAll", "Save All", "Click Here To Save All Options", 4, 286, 72, 24);
   SaveAll->SetEnabled(false);
-  About = button(this, "About", "About", "Click Here To View The About Windows", 78, 286, 72, 24);
-  Options = button(this, "Options", "&Options", "Click Here To Change KVZ Options", 4, 312, 72, 24);
-  Exit = button(this, "Exit", "Exit", "Click Here To Exit KVZ", 78, 312, 72, 24);
+  About = LabelButton(this, this, "About", "About", "Click Here To View The About Windows", 78, 286, 72, 24);
+  Options = LabelButton(this, this, "Options", "&Options", "Click Here To Change KVZ Options", 4, 312, 72, 24);
+  Exit = LabelButton(this, this, "Exit", "Exit", "Click Here To Exit KVZ", 78, 312, 72, 24);
+}
 
-  // List head and the visible list.
+// The list head and the visible list.
+void TMain::BuildListPanel() {
   ListHead = Make<TPanel>(this, this, "ListHead", 154, 4, 366, 22);
   ListHead->SetBevelOuter(bvRaised);
   ListHead->SetColor(static_cast<TColor>(0x102040));  // dark wood, so the label colour reads on it
@@ -98,8 +115,10 @@ void TMain::BuildControls() {
   MainList = Make<TListBox>(this, this, "MainList", 154, 50, 366, 150);
   MainList->SetMultiSelect(false);
   MainList->SetHint("You Items For Randomize Function");
+}
 
-  // Preview area.
+// The preview area: the picture, the screen saver's stand-in, the sound panel and its volume.
+void TMain::BuildPreviewPanel() {
   Panel4 = Make<TPanel>(this, this, "Panel4", 154, 204, 122, 142);
   Panel4->SetVisible(false);
   Panel4->SetColor(clBlack);
@@ -115,6 +134,16 @@ void TMain::BuildControls() {
   Screensaver->SetVisible(false);
   Screensaver->SetColor(clBlack);
   Screensaver->SetCaption("Screensaver");
+  BuildSoundPanel();
+  volume = Make<TVrTracker>(this, Panel4, "volume", 0, 118, 120, 20);
+  volume->SetOrientation(voHorizontal);
+  volume->SetMin(0);
+  volume->SetMax(65535);
+  volume->SetPosition(0);
+}
+
+// The level bars, the play position and the player's buttons.
+void TMain::BuildSoundPanel() {
   VrBlotter1 = Make<TVrBlotter>(this, Panel4, "VrBlotter1", 0, 0, 120, 116);
   left = Make<TVrProgressBar>(this, VrBlotter1, "left", 4, 4, 10, 84);
   right = Make<TVrProgressBar>(this, VrBlotter1, "right", 106, 4, 10, 84);
@@ -136,21 +165,21 @@ void TMain::BuildControls() {
     b->SetCaption("");
     b->SetGlyph(AssetBitmap(glyph).get());
   }
-  volume = Make<TVrTracker>(this, Panel4, "volume", 0, 118, 120, 20);
-  volume->SetOrientation(voHorizontal);
-  volume->SetMin(0);
-  volume->SetMax(65535);
-  volume->SetPosition(0);
+}
 
-  // List commands.
-  clearAll = button(this, "clearAll", "Clear All", "Clear all the items from the current list", 280, 204, 78, 24);
-  Findandadd = button(this, "Findandadd", "Find&&Add", "Find and add all files in the specified directory", 280, 230,
-                      78, 24);
-  check = button(this, "check", "Check", "Check all the items for errors in the current list", 280, 256, 78, 24);
-  save = button(this, "save", "Save", "Save all the items in the current list", 280, 282, 78, 24);
+void TMain::BuildListCommands() {
+  clearAll = LabelButton(this, this, "clearAll", "Clear All", "Clear all the items from the current list", 280, 204,
+                         78, 24);
+  Findandadd = LabelButton(this, this, "Findandadd", "Find&&Add", "Find and add all files in the specified directory",
+                           280, 230, 78, 24);
+  check = LabelButton(this, this, "check", "Check", "Check all the items for errors in the current list", 280, 256, 78,
+                      24);
+  save = LabelButton(this, this, "save", "Save", "Save all the items in the current list", 280, 282, 78, 24);
   save->SetVisible(true);
+}
 
-  // Schedule box.
+// How often to randomize, and the two checks for checking and adding.
+void TMain::BuildSchedulePanel() {
   Label2 = Make<TLabel>(this, this, "Label2", 362, 206, 158, 14);
   Label2->SetCaption("Randomize Logo Every");
   MainComboBox = Make<TComboBox>(this, this, "MainComboBox", 362, 222, 158, 21);
@@ -170,8 +199,10 @@ void TMain::BuildControls() {
   Label4->SetCaption("Don't add same File");
   for (TLabel *l : {Label2, Label3, Label4})
     l->SetTransparent(true);
+}
 
-  // Find panel over the schedule box.
+// The find panel, over the schedule panel: masks, subfolders, find and close.
+void TMain::BuildFindPanel() {
   FindAdd = Make<TLMDPanelFill>(this, this, "FindAdd", 362, 204, 158, 142);
   FindAdd->SetVisible(false);
   FindAdd->SetColor(clBlack);
@@ -188,10 +219,12 @@ void TMain::BuildControls() {
   CheckBox7 = Make<TCheckBox>(this, FindAdd, "CheckBox7", 4, 60, 150, 16);
   CheckBox7->SetCaption("Include Subfolders");
   CheckBox7->SetChecked(true);
-  FindNow = button(FindAdd, "FindNow", "Find Now", "", 4, 84, 72, 24);
-  Closefindadd = button(FindAdd, "Closefindadd", "Close", "", 80, 84, 72, 24);
+  FindNow = LabelButton(this, FindAdd, "FindNow", "Find Now", "", 4, 84, 72, 24);
+  Closefindadd = LabelButton(this, FindAdd, "Closefindadd", "Close", "", 80, 84, 72, 24);
+}
 
-  // Category buttons, top to bottom, one radio group with the Current button.
+// Category buttons, top to bottom, one radio group with the Current button.
+void TMain::BuildCategoryButtons() {
   struct CategoryButton {
     TLMD3DShapeLabelButton **field;
     const char *name, *caption, *hint;
@@ -210,12 +243,14 @@ void TMain::BuildControls() {
   };
   int top = 4;
   for (const auto &cb : categoryButtons) {
-    *cb.field = button(this, cb.name, cb.caption, cb.hint, 525, top, 97, 32);
+    *cb.field = LabelButton(this, this, cb.name, cb.caption, cb.hint, 525, top, 97, 32);
     (*cb.field)->SetGroupIndex(1);
     top += 34;
   }
+}
 
-  // Status strip.
+// Under the list: the mask label, the folder editor in its place, and the search's progress.
+void TMain::BuildStatusStrip() {
   Label37 = Make<TLabel>(this, this, "Label37", 154, 352, 366, 16);
   Label37->SetAlignment(taCenter);
   Label37->SetAutoSize(false);
@@ -231,8 +266,10 @@ void TMain::BuildControls() {
   Progress->SetVisible(false);
   Progress->SetStyle(lpsSmallBars);
   Progress->SetBarCount(20);
+}
 
-  // Store lists and data-holding controls, below the client area and hidden.
+// Store lists and data-holding controls, below the client area and hidden.
+void TMain::BuildStores() {
   TListBox **stores[] = {&KVZlists1, &KVZlists2, &KVZlists3, &KVZlists4, &KVZlists5,
                          &KVZlists6, &KVZlists7, &KVZlists8, &KVZlists9};
   for (int i = 0; i < CategoryCount; ++i) {
@@ -258,7 +295,10 @@ void TMain::BuildControls() {
   ComboBox11->SetVisible(false);
   ComboBox22 = Make<TComboBox>(this, this, "ComboBox22", 430, 450, 100, 21);
   ComboBox22->SetVisible(false);
+}
 
+// The components without a place in the window: players, mixer, timer and drop target.
+void TMain::BuildComponents() {
   MediaPlayer1 = new TMediaPlayer(this);
   MediaPlayer1->SetName("MediaPlayer1");
   MediaPlayer1->SetDeviceType(dtWaveAudio);

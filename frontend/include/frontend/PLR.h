@@ -230,7 +230,20 @@ public:
   void JOVMenuItem8Click(TObject *Sender);
 
 private:
+  // The window's controls, one function per panel.
   void BuildControls();
+  void BuildFileBrowser();
+  void BuildProgramButtons();
+  void BuildListPanel();
+  void BuildPreviewPanel();
+  void BuildSoundPanel();
+  void BuildListCommands();
+  void BuildSchedulePanel();
+  void BuildFindPanel();
+  void BuildCategoryButtons();
+  void BuildStatusStrip();
+  void BuildStores();
+  void BuildComponents();
   void BuildCurrentPanel();
   void BuildMenus();
   void BindEvents();
