@@ -594,7 +594,7 @@ void TControl::ApplyColor() {
   QPalette pal = w->palette();
   QColor c = ToQColor(color_);
   pal.setColor(QPalette::Window, c);
-  pal.setColor(QPalette::Base, c);
+  pal.setColor(QPalette::Base, ColorFillsItsBox() ? c : ToQColor(clWindow));
   pal.setColor(QPalette::Button, c);
   w->setPalette(pal);
   w->setAutoFillBackground(FillsBackground());

@@ -8,6 +8,7 @@
 #include <QCloseEvent>
 #include <QEventLoop>
 #include <QPainter>
+#include <QPalette>
 #include <QPointer>
 #include <QProxyStyle>
 #include <QScreen>
@@ -181,6 +182,22 @@ void EnsureQt() {
   if (!styled) {
     styled = true;
     if (QStyle *s = QStyleFactory::create("Windows")) QApplication::setStyle(new HintStyle(s));
+    // The controls draw their frames, selections and greyed text in the machine's system
+    // colours, the same ones a program's own painting reads as clHighlight, clBtnShadow ...
+    QPalette colours = QApplication::palette();
+    const std::pair<QPalette::ColorRole, TColor> roles[] = {
+        {QPalette::Window, clBtnFace},          {QPalette::WindowText, clWindowText},
+        {QPalette::Base, clWindow},             {QPalette::AlternateBase, clWindow},
+        {QPalette::Text, clWindowText},         {QPalette::Button, clBtnFace},
+        {QPalette::ButtonText, clBtnText},      {QPalette::Light, clBtnHighlight},
+        {QPalette::Midlight, cl3DLight},        {QPalette::Dark, clBtnShadow},
+        {QPalette::Mid, clBtnShadow},           {QPalette::Shadow, cl3DDkShadow},
+        {QPalette::Highlight, clHighlight},     {QPalette::HighlightedText, clHighlightText},
+        {QPalette::PlaceholderText, clGrayText}};
+    for (auto [role, color] : roles) colours.setColor(role, ToQColor(color));
+    for (auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+      colours.setColor(QPalette::Disabled, role, ToQColor(clGrayText));
+    QApplication::setPalette(colours);
     // Hints show as Windows 98 tooltips: black text in the system font on a pale yellow box.
     QPalette tip = QToolTip::palette();
     for (auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {

@@ -1,5 +1,6 @@
-// One window with every kind of control, written as a picture into the build tree so the
-// look (the Windows style, the stand-in fonts, bevels and colours) can be checked by eye.
+// One window with every kind of control, probed where each must have drawn its face, frame,
+// text or mark, and written as a picture into the build tree so the look (the Windows style,
+// the stand-in fonts, bevels and colours) can also be checked by eye.
 #include <gtest/gtest.h>
 
 #include <QImage>
@@ -9,6 +10,7 @@
 #include <fstream>
 
 #include "support/forms_fixture.h"
+#include "testing/pixels.h"
 #include "vcl/ComCtrls.h"
 #include "vcl/ExtCtrls.h"
 #include "vcl/FileCtrl.h"
@@ -20,6 +22,8 @@
 namespace {
 
 using LookTest = FormsTest;
+using pixels::CountOf;
+using pixels::PixelIs;
 
 template <class T>
 T *Put(TWinControl *parent, int x, int y, int w, int h) {
@@ -150,8 +154,89 @@ TEST_F(LookTest, EveryControlOnOneForm) {
   ASSERT_FALSE(shot.isNull());
   EXPECT_EQ(shot.width(), 640);
   EXPECT_EQ(shot.height(), 420);
-  // The button face colour shows where no control is.
-  EXPECT_EQ(shot.pixelColor(295, 415), ToQColor(clBtnFace));
+  const QColor face = ToQColor(clBtnFace), window = ToQColor(clWindow), white(255, 255, 255), black(0, 0, 0),
+               shadow = ToQColor(clBtnShadow), highlight = ToQColor(clHighlight);
+  {
+    SCOPED_TRACE("the button face colour shows where no control is");
+    EXPECT_TRUE(PixelIs(shot, 295, 415, face));
+    EXPECT_TRUE(PixelIs(shot, 150, 30, face));
+  }
+  {
+    SCOPED_TRACE("a label's text in its font colour, on the form");
+    EXPECT_GT(CountOf(shot, QRect(8, 26, 200, 13), QColor(255, 0, 0)), 20);
+    EXPECT_GT(CountOf(shot, QRect(8, 8, 200, 13), black, 80), 20);
+  }
+  {
+    SCOPED_TRACE("a raised button: light upper-left, black lower-right, the face inside, a black caption");
+    EXPECT_TRUE(PixelIs(shot, 100, 46, white));
+    EXPECT_TRUE(PixelIs(shot, 90, 60, white));
+    EXPECT_TRUE(PixelIs(shot, 100, 70, black));
+    EXPECT_TRUE(PixelIs(shot, 164, 60, black));
+    EXPECT_TRUE(PixelIs(shot, 95, 58, face));
+    EXPECT_GT(CountOf(shot, QRect(90, 46, 75, 25), black), 40 + 20);
+  }
+  {
+    SCOPED_TRACE("an edit: sunken frame, window-coloured inside, its text");
+    EXPECT_TRUE(PixelIs(shot, 60, 122, shadow));
+    EXPECT_TRUE(PixelIs(shot, 160, 132, window));
+    EXPECT_GT(CountOf(shot, QRect(10, 124, 150, 17), black, 80), 20);
+  }
+  {
+    SCOPED_TRACE("a list box: its selected row in the highlight colour, the others on the window colour");
+    EXPECT_TRUE(PixelIs(shot, 160, 171, highlight));
+    EXPECT_TRUE(PixelIs(shot, 160, 158, window));
+    EXPECT_TRUE(PixelIs(shot, 160, 184, window));
+    EXPECT_GT(CountOf(shot, QRect(10, 165, 150, 13), ToQColor(clHighlightText), 80), 20);
+  }
+  {
+    SCOPED_TRACE("a checked box shows its mark, an unchecked one a clear white box");
+    // 13 x 13 boxes with a two-pixel sunken frame, centred on the 17 pixel high controls.
+    const QRect checked(10, 84, 9, 9), unchecked(10, 102, 9, 9);
+    EXPECT_GT(CountOf(shot, checked, black), 8);
+    EXPECT_GT(CountOf(shot, checked, window), 20);
+    EXPECT_EQ(CountOf(shot, unchecked, window), 81);
+    EXPECT_TRUE(PixelIs(shot, 9, 101, black)) << "the frame's dark inner edge";
+  }
+  {
+    SCOPED_TRACE("a checked radio button shows its dot, an unchecked one none");
+    EXPECT_GT(CountOf(shot, QRect(144, 85, 4, 4), black), 3);
+    EXPECT_EQ(CountOf(shot, QRect(144, 103, 4, 4), black), 0);
+  }
+  {
+    SCOPED_TRACE("a lowered black panel with a yellow caption");
+    EXPECT_TRUE(PixelIs(shot, 155, 260, black));
+    EXPECT_GT(CountOf(shot, QRect(148, 240, 136, 36), QColor(255, 255, 0), 80), 20);
+    EXPECT_TRUE(PixelIs(shot, 146, 250, shadow));
+  }
+  {
+    SCOPED_TRACE("the image shows its bitmap: navy, a yellow ellipse in the middle");
+    EXPECT_TRUE(PixelIs(shot, 10, 298, ToQColor(clNavy)));
+    EXPECT_TRUE(PixelIs(shot, 40, 320, QColor(255, 255, 0)));
+  }
+  {
+    SCOPED_TRACE("the gauge fills 64 per cent in its fore colour, the rest white");
+    EXPECT_TRUE(PixelIs(shot, 90, 300, ToQColor(clNavy)));
+    EXPECT_TRUE(PixelIs(shot, 80 + 206 * 60 / 100, 300, ToQColor(clNavy)));
+    EXPECT_TRUE(PixelIs(shot, 80 + 206 * 68 / 100, 300, white));
+    EXPECT_TRUE(PixelIs(shot, 280, 312, white));
+  }
+  {
+    SCOPED_TRACE("the progress bar fills 40 per cent in the highlight colour");
+    EXPECT_TRUE(PixelIs(shot, 90, 332, highlight));
+    EXPECT_TRUE(PixelIs(shot, 80 + 206 * 36 / 100, 332, highlight));
+    EXPECT_FALSE(PixelIs(shot, 80 + 206 * 44 / 100, 332, highlight));
+    EXPECT_FALSE(PixelIs(shot, 270, 332, highlight));
+  }
+  {
+    SCOPED_TRACE("the shape is a lime circle: lime in its middle, the form in its corners");
+    EXPECT_TRUE(PixelIs(shot, 28, 372, QColor(0, 255, 0)));
+    EXPECT_TRUE(PixelIs(shot, 9, 353, face));
+  }
+  {
+    SCOPED_TRACE("the tree highlights its selected node");
+    EXPECT_GT(CountOf(shot, QRect(460, 8, 170, 16), highlight), 40);
+    EXPECT_EQ(CountOf(shot, QRect(460, 24, 170, 80), highlight), 0);
+  }
 
   std::filesystem::path out = std::filesystem::path(W9X_BUILD_DIR) / "look";
   std::filesystem::create_directories(out);

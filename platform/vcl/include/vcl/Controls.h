@@ -222,6 +222,9 @@ class TControl : public TComponent {
   virtual void VisibleChanged();
   // Whether the control paints its own background in Color (windowed controls do).
   virtual bool FillsBackground() const { return false; }
+  // Whether Color is also the ground of the control's own box (an edit's, a list's); a check
+  // box's square and a radio button's circle stay in the window colour whatever its Color.
+  virtual bool ColorFillsItsBox() const { return true; }
   // A plain left click on the control runs Click (buttons use their own signal).
   virtual bool ClickOnMouseUp() const { return true; }
   // Default for ParentColor / ParentFont handling.

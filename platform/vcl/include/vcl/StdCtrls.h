@@ -66,6 +66,7 @@ class TButtonControl : public TWinControl {
 
  protected:
   bool ClickOnMouseUp() const override { return false; }
+  bool ColorFillsItsBox() const override { return false; }
 };
 
 class TButton : public TButtonControl {
