@@ -17,6 +17,15 @@ namespace {
 constexpr int kNodeRole = Qt::UserRole + 2;
 }  // namespace
 
+class TTreeNode::Row : public QTreeWidgetItem {
+ public:
+  using QTreeWidgetItem::QTreeWidgetItem;
+};
+class TTreeView::View : public QTreeWidget {};
+class TListItem::Row : public QTreeWidgetItem {};
+class TListView::View : public QTreeWidget {};
+class TProgressBar::Bar : public QProgressBar {};
+
 // ---------------------------------------------------------------- TTreeNode
 
 void TTreeNode::SetText(const String &t) {
@@ -130,7 +139,7 @@ TTreeNode *TTreeNodes::InsertAt(TTreeNode *parent, int index, const String &s, v
   auto *n = new TTreeNode(this, parent);
   n->text_ = s;
   n->data_ = data;
-  n->item_ = new QTreeWidgetItem(QStringList{ToQ(s)});
+  n->item_ = new TTreeNode::Row(QStringList{ToQ(s)});
   n->item_->setData(0, kNodeRole, QVariant::fromValue<quintptr>(reinterpret_cast<quintptr>(n)));
   ++owner_->fromCode_;
   if (parent)
@@ -209,7 +218,7 @@ void TTreeNodes::EndUpdate() { owner_->tree_->setUpdatesEnabled(true); }
 // ---------------------------------------------------------------- TTreeView
 
 TTreeView::TTreeView(TComponent *AOwner) : TWinControl(AOwner) {
-  tree_ = new QTreeWidget();
+  tree_ = new View();
   tree_->setHeaderHidden(true);
   tree_->setColumnCount(1);
   tree_->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -359,7 +368,7 @@ TListItem *TListItems::Add() { return Insert(Count()); }
 TListItem *TListItems::Insert(int index) {
   index = std::clamp(index, 0, Count());
   std::unique_ptr<TListItem> item(new TListItem(view_));
-  item->item_ = new QTreeWidgetItem();
+  item->item_ = new TListItem::Row();
   view_->tree_->insertTopLevelItem(index, item->item_);
   items_.insert(items_.begin() + index, std::move(item));
   return items_[static_cast<size_t>(index)].get();
@@ -388,7 +397,7 @@ int TListItems::IndexOf(const TListItem *item) const {
 }
 
 TListView::TListView(TComponent *AOwner) : TWinControl(AOwner) {
-  tree_ = new QTreeWidget();
+  tree_ = new View();
   // Rows of one height, as a list view's are: a changed cell measures no other row.
   tree_->setUniformRowHeights(true);
   tree_->setRootIsDecorated(false);
@@ -453,7 +462,7 @@ int TListView::SelCount() const { return static_cast<int>(tree_->selectedItems()
 // ---------------------------------------------------------------- progress bar
 
 TProgressBar::TProgressBar(TComponent *AOwner) : TWinControl(AOwner) {
-  bar_ = new QProgressBar();
+  bar_ = new Bar();
   bar_->setTextVisible(false);
   SetWidget(this, bar_);
   Sync();

@@ -17,6 +17,7 @@
 #include <set>
 
 #include "Controls_p.h"
+#include "vcl/qt/StdCtrls.h"
 #include "win/fileapi.h"
 
 using namespace Vcl::detail;
@@ -100,7 +101,7 @@ class OnFirstShow : public QObject {
 }  // namespace
 
 TDriveComboBox::TDriveComboBox(TComponent *AOwner) : TCustomComboBox(AOwner) {
-  new OnFirstShow(Combo(), [this] { SetDriveIcons(); });
+  new OnFirstShow(ComboOf(this), [this] { SetDriveIcons(); });
   SetStyle(csDropDownList);
   BuildList();
   String cur = CurrentDir();
@@ -133,7 +134,7 @@ void TDriveComboBox::BuildList() {
     Items()->Add(text);
   }
   iconsDone_ = false;
-  if (Combo()->isVisible()) SetDriveIcons();
+  if (ComboOf(this)->isVisible()) SetDriveIcons();
   if (keep) {
     for (int i = 0; i < Items()->Count(); ++i)
       if (std::toupper(static_cast<unsigned char>(Items()->Strings(i)[0])) == std::toupper(static_cast<unsigned char>(keep)))
@@ -155,7 +156,7 @@ void TDriveComboBox::SetDriveIcons() {
                                   : type == DRIVE_REMOVABLE ? QStyle::SP_DriveFDIcon
                                   : type == DRIVE_REMOTE ? QStyle::SP_DriveNetIcon
                                                          : QStyle::SP_DriveHDIcon;
-    Combo()->setItemIcon(i, style->standardIcon(icon));
+    ComboOf(this)->setItemIcon(i, style->standardIcon(icon));
   }
 }
 
@@ -204,7 +205,6 @@ void TDriveComboBox::Change() {
 
 namespace {
 
-constexpr int kLevelRole = TCustomListBox::kIndentRole;
 constexpr int kLevelIndent = 8;
 
 // Each folder level sits one step further right than the one above it, as the folder list
@@ -214,19 +214,19 @@ class LevelDelegate : public QStyledItemDelegate {
   using QStyledItemDelegate::QStyledItemDelegate;
   void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override {
     QStyleOptionViewItem o = option;
-    o.rect.adjust(index.data(kLevelRole).toInt() * kLevelIndent, 0, 0, 0);
+    o.rect.adjust(index.data(kIndentRole).toInt() * kLevelIndent, 0, 0, 0);
     QStyledItemDelegate::paint(painter, o, index);
   }
   QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override {
     QSize s = QStyledItemDelegate::sizeHint(option, index);
-    return QSize(s.width() + index.data(kLevelRole).toInt() * kLevelIndent, s.height());
+    return QSize(s.width() + index.data(kIndentRole).toInt() * kLevelIndent, s.height());
   }
 };
 
 }  // namespace
 
 TDirectoryListBox::TDirectoryListBox(TComponent *AOwner) : TCustomListBox(AOwner) {
-  List()->setItemDelegate(new LevelDelegate(List()));
+  ListViewOf(this)->setItemDelegate(new LevelDelegate(ListViewOf(this)));
   directory_ = CurrentDir();
   BuildList();
 }
@@ -248,7 +248,7 @@ void TDirectoryListBox::BuildList() {
     QIcon closed = style->standardIcon(QStyle::SP_DirClosedIcon);
     // The root, each folder down to the current one, then the current one's sub-folders.
     Items()->Add(directory_.substr(0, 3));
-    SetItemIcon(0, open);
+    SetItemIcon(this, 0, open);
     String rest = directory_.substr(3);
     size_t start = 0;
     while (start < rest.size()) {
@@ -256,7 +256,7 @@ void TDirectoryListBox::BuildList() {
       String part = rest.substr(start, sep == String::npos ? String::npos : sep - start);
       if (!part.empty()) {
         Items()->Add(part);
-        SetItemIcon(Items()->Count() - 1, open);
+        SetItemIcon(this, Items()->Count() - 1, open);
       }
       if (sep == String::npos) break;
       start = sep + 1;
@@ -269,7 +269,7 @@ void TDirectoryListBox::BuildList() {
     std::sort(subs.begin(), subs.end(), LessNoCase);
     for (const String &s : subs) {
       Items()->Add(s);
-      SetItemIcon(Items()->Count() - 1, closed);
+      SetItemIcon(this, Items()->Count() - 1, closed);
       SetItemIndent(Items()->Count() - 1, pathEntries_);
     }
   }
@@ -414,7 +414,7 @@ void TFileListBox::ReadFileNames() {
       if (!show) continue;
       int at = Items()->Add(isDir ? "[" + f.name + "]" : f.name);
       if (showGlyphs_)
-        SetItemIcon(at, isDir ? folderIcon : fileIcon);
+        SetItemIcon(this, at, isDir ? folderIcon : fileIcon);
     }
   }
   Items()->EndUpdate();

@@ -20,6 +20,7 @@
 
 #include "Controls_p.h"
 #include "vcl/Forms.h"
+#include "vcl/qt/StdCtrls.h"
 
 using namespace Vcl::detail;
 using namespace vcl::qt;
@@ -39,7 +40,6 @@ int CompareNoCase(std::string_view a, std::string_view b) {
 [[noreturn]] void IndexError(int index) { throw EListError(vcl::texts::SListIndexError, {index}); }
 
 constexpr int kObjectRole = Qt::UserRole + 1;
-static_assert(TCustomListBox::kIndentRole == Qt::UserRole + 7);
 
 TObject *ObjectOf(const QVariant &v) { return v.isValid() ? reinterpret_cast<TObject *>(v.value<quintptr>()) : nullptr; }
 QVariant VariantOf(TObject *o) { return QVariant::fromValue<quintptr>(reinterpret_cast<quintptr>(o)); }
@@ -236,8 +236,10 @@ void TRadioButton::SetChecked(bool c) {
 
 // ---------------------------------------------------------------- TCustomEdit
 
+class TCustomEdit::Field : public QLineEdit {};
+
 TCustomEdit::TCustomEdit(TComponent *AOwner) : TWinControl(AOwner) {
-  edit_ = new QLineEdit();
+  edit_ = new Field();
   QObject::connect(edit_, &QLineEdit::textChanged, edit_, [this] { Change(); });
   QObject::connect(edit_, &QLineEdit::textEdited, edit_, [this] { modified_ = true; });
   SetWidget(this, edit_);
@@ -336,7 +338,7 @@ class ListBoxModel : public QAbstractListModel {
         return e.icon ? QVariant(icons[e.icon]) : QVariant();
       case Qt::SizeHintRole:
         return itemHeight > 0 ? QVariant(QSize(-1, itemHeight)) : QVariant();
-      case TCustomListBox::kIndentRole:
+      case vcl::qt::kIndentRole:
         return int(e.indent);
       default:
         return {};
@@ -402,10 +404,8 @@ class ListBoxModel : public QAbstractListModel {
 
 }  // namespace Vcl::detail
 
-namespace {
-
 // The list view tells its control what the user did with mouse and keys.
-class ListView : public QListView {
+class TCustomListBox::View : public QListView {
  public:
   std::function<void()> userChanged;
 
@@ -421,8 +421,6 @@ class ListView : public QListView {
     if ((currentIndex().row() != before || selectionModel()->selection() != selBefore) && userChanged) userChanged();
   }
 };
-
-}  // namespace
 
 String TListBoxStrings::Get(int index) const {
   if (index < 0 || index >= GetCount()) IndexError(index);
@@ -501,7 +499,7 @@ int TListBoxStrings::IndexOf(const String &s) const {
 void TListBoxStrings::SetUpdateState(bool updating) { owner_->list_->setUpdatesEnabled(!updating); }
 
 TCustomListBox::TCustomListBox(TComponent *AOwner) : TWinControl(AOwner) {
-  auto *l = new ListView;
+  auto *l = new View;
   list_ = l;
   model_ = new Vcl::detail::ListBoxModel;
   model_->setParent(l);
@@ -520,25 +518,24 @@ TCustomListBox::TCustomListBox(TComponent *AOwner) : TWinControl(AOwner) {
 
 TCustomListBox::~TCustomListBox() = default;
 
-QModelIndex TCustomListBox::Row(int i) const { return model_->index(i, 0); }
-
 int TCustomListBox::CurrentRow() const { return list_->currentIndex().row(); }
 
 void TCustomListBox::SetCurrentRow(int i, bool select) {
-  list_->selectionModel()->setCurrentIndex(i < 0 ? QModelIndex() : Row(i),
+  list_->selectionModel()->setCurrentIndex(i < 0 ? QModelIndex() : model_->index(i),
                                            select ? QItemSelectionModel::ClearAndSelect : QItemSelectionModel::NoUpdate);
 }
 
-bool TCustomListBox::IsRowSelected(int i) const { return list_->selectionModel()->isSelected(Row(i)); }
+bool TCustomListBox::IsRowSelected(int i) const { return list_->selectionModel()->isSelected(model_->index(i)); }
 
 void TCustomListBox::SelectRow(int i, bool s) {
-  list_->selectionModel()->select(Row(i), s ? QItemSelectionModel::Select : QItemSelectionModel::Deselect);
+  list_->selectionModel()->select(model_->index(i), s ? QItemSelectionModel::Select : QItemSelectionModel::Deselect);
 }
 
-void TCustomListBox::SetItemIcon(int index, const QIcon &icon) {
-  if (index < 0 || index >= model_->Count()) return;
-  model_->entries[size_t(index)].icon = model_->IconSlot(icon);
-  model_->Changed(index);
+void vcl::qt::SetItemIcon(TCustomListBox *box, int index, const QIcon &icon) {
+  auto *model = static_cast<ListBoxModel *>(ListViewOf(box)->model());
+  if (index < 0 || index >= model->Count()) return;
+  model->entries[size_t(index)].icon = model->IconSlot(icon);
+  model->Changed(index);
 }
 
 void TCustomListBox::SetItemIndent(int index, int level) {
@@ -647,7 +644,7 @@ int TCustomListBox::TopIndex() const {
 
 void TCustomListBox::SetTopIndex(int i) {
   if (i < 0 || i >= model_->Count()) return;
-  list_->scrollTo(Row(i), QAbstractItemView::PositionAtTop);
+  list_->scrollTo(model_->index(i), QAbstractItemView::PositionAtTop);
 }
 
 void TCustomListBox::SetItemHeight(int h) {
@@ -666,7 +663,7 @@ int TCustomListBox::ItemAtPos(const TPoint &p, bool Existing) const {
 
 TRect TCustomListBox::ItemRect(int index) const {
   if (index < 0 || index >= model_->Count()) return TRect{};
-  QRect r = list_->visualRect(Row(index));
+  QRect r = list_->visualRect(model_->index(index));
   r.translate(list_->viewport()->pos());
   return Rect(r.left(), r.top(), r.right() + 1, r.bottom() + 1);
 }
@@ -687,8 +684,8 @@ void TCustomListBox::UserSelect(int index, TShiftState shift) {
   } else if (shift.Contains(ssShift)) {
     int anchor = std::max(0, CurrentRow());
     if (!shift.Contains(ssCtrl)) list_->clearSelection();
-    list_->selectionModel()->select(QItemSelection(Row(std::min(anchor, index)), Row(std::max(anchor, index))),
-                                    QItemSelectionModel::Select);
+    QItemSelection range(model_->index(std::min(anchor, index)), model_->index(std::max(anchor, index)));
+    list_->selectionModel()->select(range, QItemSelectionModel::Select);
     SetCurrentRow(index, false);
   } else if (shift.Contains(ssCtrl)) {
     SelectRow(index, !IsRowSelected(index));
@@ -711,6 +708,8 @@ void TCustomListBox::UserKeySelect(int index) {
 }
 
 // ---------------------------------------------------------------- combo boxes
+
+class TCustomComboBox::Box : public QComboBox {};
 
 String TComboBoxStrings::Get(int index) const {
   if (index < 0 || index >= GetCount()) IndexError(index);
@@ -783,7 +782,7 @@ int TComboBoxStrings::IndexOf(const String &s) const {
 }
 
 TCustomComboBox::TCustomComboBox(TComponent *AOwner) : TWinControl(AOwner) {
-  combo_ = new QComboBox();
+  combo_ = new Box();
   combo_->setEditable(true);
   combo_->setInsertPolicy(QComboBox::NoInsert);
   items_ = std::make_unique<TComboBoxStrings>(this);

@@ -8,6 +8,7 @@
 #include <fstream>
 
 #include "vcl/qt/Controls.h"
+#include "vcl/qt/StdCtrls.h"
 #include "w9x/machine.h"
 #include "support/forms_fixture.h"
 #include "vcl/FileCtrl.h"
@@ -186,11 +187,11 @@ TEST_F(FileCtrlTest, DriveIconsAreLookedUpWhenTheBoxIsFirstShown) {
   form_->Show();
   QApplication::processEvents();
   EXPECT_TRUE(drives_->HasDriveIcons());
-  EXPECT_FALSE(drives_->Combo()->itemIcon(0).isNull());
+  EXPECT_FALSE(vcl::qt::ComboOf(drives_)->itemIcon(0).isNull());
   // Listed again while shown, the drives get theirs at once.
   drives_->BuildList();
   EXPECT_TRUE(drives_->HasDriveIcons());
-  EXPECT_FALSE(drives_->Combo()->itemIcon(0).isNull());
+  EXPECT_FALSE(vcl::qt::ComboOf(drives_)->itemIcon(0).isNull());
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "vcl/ExtCtrls.h"
 #include "vcl/StdCtrls.h"
 #include "vcl/qt/Controls.h"
+#include "vcl/qt/StdCtrls.h"
 
 namespace {
 
@@ -320,7 +321,7 @@ TEST_F(StdCtrlsTest, AListBoxHoldsItsEntriesWithoutAnObjectPerEntry) {
   lb->SetParent(f);
   f->Show();
   QApplication::processEvents();
-  auto objectsBelow = [&] { return lb->List()->findChildren<QObject *>().size(); };
+  auto objectsBelow = [&] { return vcl::qt::ListViewOf(lb)->findChildren<QObject *>().size(); };
   auto before = objectsBelow();
   lb->Items()->BeginUpdate();
   for (int i = 0; i < 20000; ++i) lb->Items()->Add("C:\\ITEMS\\ITEM" + std::to_string(i) + ".BMP");
@@ -351,7 +352,7 @@ TEST_F(StdCtrlsTest, EntriesKeepTextObjectAndIndentWhileOthersComeAndGo) {
     if (i % 10) items->Delete(i);
   for (int n = 0; n < 3000; ++n) items->SetStrings(7, "changed " + std::to_string(n));
   ASSERT_EQ(items->Count(), 500);
-  QAbstractItemModel *shown = lb->List()->model();
+  QAbstractItemModel *shown = vcl::qt::ListViewOf(lb)->model();
   for (int i = 0; i < 500; ++i) {
     SCOPED_TRACE(i);
     const std::string expected = i == 7 ? "changed 2999" : "entry " + std::to_string(i * 10);

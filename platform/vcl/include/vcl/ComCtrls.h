@@ -8,9 +8,6 @@
 #include "vcl/Classes.h"
 #include "vcl/Controls.h"
 
-class QTreeWidget;
-class QTreeWidgetItem;
-class QProgressBar;
 class TTreeView;
 class TTreeNodes;
 
@@ -61,7 +58,8 @@ class TTreeNode : public TPersistent {
   void *data_ = nullptr;
   int imageIndex_ = -1;
   int selectedIndex_ = -1;
-  QTreeWidgetItem *item_ = nullptr;
+  class Row;  // the node's row in the tree widget (ComCtrls.cpp)
+  Row *item_ = nullptr;
 };
 
 class TTreeNodes : public TPersistent {
@@ -130,8 +128,6 @@ class TTreeView : public TWinControl {
   // A user's click on a node: OnChanging may refuse; then selection (OnChange) and OnClick.
   void UserSelect(TTreeNode *n);
 
-  QTreeWidget *Tree() const { return tree_; }
-
  protected:
   bool ClickOnMouseUp() const override { return false; }
 
@@ -140,7 +136,8 @@ class TTreeView : public TWinControl {
   friend class TTreeNode;
   void NodeGone(TTreeNode *n);
   bool ChangeSelection(TTreeNode *n);
-  QTreeWidget *tree_;
+  class View;  // the tree widget (ComCtrls.cpp)
+  View *tree_;
   std::unique_ptr<TTreeNodes> items_;
   TTreeNode *selected_ = nullptr;
   bool readOnly_ = false;
@@ -219,7 +216,8 @@ class TListItem : public TPersistent {
   void *data_ = nullptr;
   int imageIndex_ = -1;
   bool checked_ = false;
-  QTreeWidgetItem *item_ = nullptr;
+  class Row;  // the item's row in the list widget (ComCtrls.cpp)
+  Row *item_ = nullptr;
 };
 
 class TListItems : public TPersistent {
@@ -263,8 +261,6 @@ class TListView : public TWinControl {
   int SelCount() const;
   TNotifyEvent OnChange;
 
-  QTreeWidget *Tree() const { return tree_; }
-
  protected:
   bool ClickOnMouseUp() const override { return false; }
 
@@ -274,7 +270,8 @@ class TListView : public TWinControl {
   friend class TListColumns;
   friend class TListColumn;
   void SyncColumns();
-  QTreeWidget *tree_;
+  class View;  // the list widget, a tree widget with columns (ComCtrls.cpp)
+  View *tree_;
   std::unique_ptr<TListColumns> columns_;
   std::unique_ptr<TListItems> items_;
   TViewStyle viewStyle_ = vsIcon;
@@ -301,6 +298,7 @@ class TProgressBar : public TWinControl {
 
  private:
   void Sync();
-  QProgressBar *bar_;
+  class Bar;  // the progress bar widget (ComCtrls.cpp)
+  Bar *bar_;
   int min_ = 0, max_ = 100, position_ = 0, step_ = 10;
 };

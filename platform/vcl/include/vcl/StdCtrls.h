@@ -6,14 +6,9 @@
 
 #include "vcl/Controls.h"
 
-class QListView;
-class QIcon;
-class QModelIndex;
 namespace Vcl::detail {
 class ListBoxModel;
 }
-class QComboBox;
-class QLineEdit;
 
 enum TTextLayout { tlTop, tlCenter, tlBottom };
 
@@ -172,7 +167,8 @@ class TCustomEdit : public TWinControl {
   virtual void Change();
 
  private:
-  QLineEdit *edit_;
+  class Field;  // the edit widget (StdCtrls.cpp)
+  Field *edit_;
   bool readOnly_ = false;
   int maxLength_ = 0;
   TBorderStyle borderStyle_ = bsSingle;
@@ -251,12 +247,7 @@ class TCustomListBox : public TWinControl {
   // The user moved the caret with the keyboard.
   void UserKeySelect(int index);
 
-  QListView *List() const { return list_; }
-  // The picture drawn before an entry (folder and file lists).
-  void SetItemIcon(int index, const QIcon &icon);
-  // An entry's indent level, for a subclass's own drawing (the folder list's tree); the
-  // view's model gives it as data of role kIndentRole.
-  static constexpr int kIndentRole = 0x0100 + 7;  // Qt::UserRole + 7
+  // An entry's indent level, for a subclass's own drawing (the folder list's tree).
   void SetItemIndent(int index, int level);
   int ItemIndent(int index) const;
 
@@ -268,12 +259,12 @@ class TCustomListBox : public TWinControl {
  private:
   friend class TListBoxStrings;
   void ApplySelectionMode();
-  QModelIndex Row(int i) const;
   int CurrentRow() const;
   void SetCurrentRow(int i, bool select);
   bool IsRowSelected(int i) const;
   void SelectRow(int i, bool s);
-  QListView *list_;
+  class View;  // the list widget (StdCtrls.cpp)
+  View *list_;
   Vcl::detail::ListBoxModel *model_;  // owned by list_
   std::unique_ptr<TListBoxStrings> items_;
   bool multiSelect_ = false;
@@ -344,8 +335,6 @@ class TCustomComboBox : public TWinControl {
   // A user typing in the edit field: OnChange.
   void UserTypeChar(char c);
 
-  QComboBox *Combo() const { return combo_; }
-
  protected:
   String GetText() const override;
   void TextChanged() override;
@@ -354,7 +343,8 @@ class TCustomComboBox : public TWinControl {
 
  private:
   friend class TComboBoxStrings;
-  QComboBox *combo_;
+  class Box;  // the combo box widget (StdCtrls.cpp)
+  Box *combo_;
   std::unique_ptr<TComboBoxStrings> items_;
   TComboBoxStyle style_ = csDropDown;
   bool sorted_ = false;
