@@ -454,9 +454,11 @@ int TListBoxStrings::AddObject(const String &s, TObject *object) {
   int index = GetCount();
   if (owner_->sorted_) {
     // After the last entry that sorts before or with it.
-    auto &all = owner_->model_->entries;
-    auto at = std::upper_bound(all.begin(), all.end(), s,
-                               [this](const String &v, const auto &e) { return CompareNoCase(v, owner_->model_->Text(e)) < 0; });
+    const auto *model = owner_->model_;
+    auto &all = model->entries;
+    auto at = std::upper_bound(all.begin(), all.end(), s, [model](const String &v, const auto &e) {
+      return CompareNoCase(v, model->Text(e)) < 0;
+    });
     index = static_cast<int>(at - all.begin());
   }
   InsertObject(index, s, object);
@@ -630,8 +632,9 @@ void TCustomListBox::SetSorted(bool s) {
   ++fromCode_;
   list_->clearSelection();
   model_->layoutAboutToBeChanged();
-  std::stable_sort(model_->entries.begin(), model_->entries.end(),
-                   [this](const auto &a, const auto &b) { return CompareNoCase(model_->Text(a), model_->Text(b)) < 0; });
+  std::stable_sort(model_->entries.begin(), model_->entries.end(), [this](const auto &a, const auto &b) {
+    return CompareNoCase(model_->Text(a), model_->Text(b)) < 0;
+  });
   model_->layoutChanged();
   SetCurrentRow(-1, false);
   --fromCode_;

@@ -637,7 +637,9 @@ DWORD GetPrivateProfileStringA(LPCSTR lpAppName, LPCSTR lpKeyName, LPCSTR lpDefa
     if (!lpAppName) return CopyList(SectionsOf(*doc), lpReturnedString, nSize, true);
     Section *s = doc->Find(lpAppName);
     // Views of the names: a section of 100,000 keys is asked again and again with growing buffers.
-    if (!lpKeyName) return CopyListOf(s ? KeysOf<std::string_view>(*doc, *s) : std::vector<std::string_view>{}, lpReturnedString, nSize, false);
+    if (!lpKeyName)
+      return CopyListOf(s ? KeysOf<std::string_view>(*doc, *s) : std::vector<std::string_view>{}, lpReturnedString,
+                        nSize, false);
     if (s) {
       if (auto at = doc->FindKey(*s, lpKeyName))
         return CopyValue(ValueOf(doc->Text(s->lines[*at])), lpReturnedString, nSize);
