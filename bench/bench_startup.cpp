@@ -1,5 +1,6 @@
-// Start-up of a program, process start to its first window shown, side by side with a bare
-// Qt window: what the libraries a program loads at start cost before anything is seen.
+// Start-up of a program, process start to its first window shown and painted, side by side
+// with a bare Qt window: what a program does at start before anything is seen. The time is
+// the wall clock's (the child's work is not this process's CPU time).
 #include <benchmark/benchmark.h>
 
 #include <spawn.h>
@@ -43,13 +44,13 @@ w9x::TestMachine &Machine() {
 }
 
 void BM_StartUpBareQtWindow(benchmark::State &state) { Measure(state, kBench + "startup_bare_window"); }
-BENCHMARK(BM_StartUpBareQtWindow)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_StartUpBareQtWindow)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
 
 void BM_StartUpTessivarToShownSplash(benchmark::State &state) {
   Machine();
   Measure(state, kBench + "startup_tessivar_splash");
 }
-BENCHMARK(BM_StartUpTessivarToShownSplash)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_StartUpTessivarToShownSplash)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
 
 }  // namespace
 
