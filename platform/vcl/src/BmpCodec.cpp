@@ -137,6 +137,19 @@ uint32_t Dib::ColorAt(int x, int y) const {
   return pixels[i] & 0xFFFFFF;
 }
 
+void Dib::RowColors(int y, uint32_t *out, uint32_t orMask) const {
+  size_t at = size_t(y) * size_t(width);
+  if (!Indexed()) {
+    const uint32_t *in = &pixels[at];
+    for (int x = 0; x < width; ++x) out[x] = (in[x] & 0xFFFFFF) | orMask;
+    return;
+  }
+  uint32_t lut[256];
+  for (size_t k = 0; k < 256; ++k) lut[k] = (k < palette.size() ? (palette[k] & 0xFFFFFF) : 0) | orMask;
+  const uint8_t *in = &indices[at];
+  for (int x = 0; x < width; ++x) out[x] = lut[in[x]];
+}
+
 void Dib::Reset(int w, int h, int bits) {
   width = std::max(0, w);
   height = std::max(0, h);
@@ -352,6 +365,10 @@ Channels ChannelsOf(const Header &h) {
 
 // One stored row of uncompressed pixels into indexes (palette bitmaps) or colours.
 void DecodeRow(const uint8_t *line, const Header &h, const Channels &c, uint8_t *outIdx, uint32_t *outPx) {
+  if (h.bits == 8) {  // one index per byte, as stored
+    std::memcpy(outIdx, line, size_t(h.width));
+    return;
+  }
   for (int x = 0; x < h.width; ++x) {
     switch (h.bits) {
       case 1: outIdx[x] = (line[x >> 3] >> (7 - (x & 7))) & 1; break;

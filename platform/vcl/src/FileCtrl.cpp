@@ -243,12 +243,11 @@ void TDirectoryListBox::BuildList() {
   Items()->Clear();
   pathEntries_ = 0;
   if (directory_.size() >= 3) {
-    QStyle *style = QApplication::style();
-    QIcon open = style->standardIcon(QStyle::SP_DirOpenIcon);
-    QIcon closed = style->standardIcon(QStyle::SP_DirClosedIcon);
+    const auto open = QStyle::SP_DirOpenIcon;
+    const auto closed = QStyle::SP_DirClosedIcon;
     // The root, each folder down to the current one, then the current one's sub-folders.
     Items()->Add(directory_.substr(0, 3));
-    SetItemIcon(this, 0, open);
+    SetItemStyleIcon(this, 0, open);
     String rest = directory_.substr(3);
     size_t start = 0;
     while (start < rest.size()) {
@@ -256,7 +255,7 @@ void TDirectoryListBox::BuildList() {
       String part = rest.substr(start, sep == String::npos ? String::npos : sep - start);
       if (!part.empty()) {
         Items()->Add(part);
-        SetItemIcon(this, Items()->Count() - 1, open);
+        SetItemStyleIcon(this, Items()->Count() - 1, open);
       }
       if (sep == String::npos) break;
       start = sep + 1;
@@ -269,7 +268,7 @@ void TDirectoryListBox::BuildList() {
     std::sort(subs.begin(), subs.end(), LessNoCase);
     for (const String &s : subs) {
       Items()->Add(s);
-      SetItemIcon(this, Items()->Count() - 1, closed);
+      SetItemStyleIcon(this, Items()->Count() - 1, closed);
       SetItemIndent(Items()->Count() - 1, pathEntries_);
     }
   }
@@ -396,9 +395,6 @@ void TFileListBox::ReadFileNames() {
       if (semi == String::npos) break;
       start = semi + 1;
     }
-    QStyle *style = QApplication::style();
-    const QIcon folderIcon = style->standardIcon(QStyle::SP_DirClosedIcon);
-    const QIcon fileIcon = style->standardIcon(QStyle::SP_FileIcon);
     for (const Found &f : entries) {
       bool isDir = f.attributes & FILE_ATTRIBUTE_DIRECTORY;
       bool hidden = f.attributes & FILE_ATTRIBUTE_HIDDEN;
@@ -414,7 +410,7 @@ void TFileListBox::ReadFileNames() {
       if (!show) continue;
       int at = Items()->Add(isDir ? "[" + f.name + "]" : f.name);
       if (showGlyphs_)
-        SetItemIcon(this, at, isDir ? folderIcon : fileIcon);
+        SetItemStyleIcon(this, at, isDir ? QStyle::SP_DirClosedIcon : QStyle::SP_FileIcon);
     }
   }
   Items()->EndUpdate();

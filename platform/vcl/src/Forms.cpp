@@ -168,6 +168,7 @@ void EnsureQt() {
     starting = &messages;
     messages.previous = qInstallMessageHandler(HoldStartMessage);
     new QApplication(argc, argv);
+    FillFontDatabaseInBackground();
     qInstallMessageHandler(messages.previous);
     starting = nullptr;
     for (auto &[type, category, text] : messages.held) {

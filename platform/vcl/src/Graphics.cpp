@@ -174,8 +174,7 @@ Dib Convert(const Dib &src, int bits, bool rgb565) {
   }
   if (src.Indexed()) {
     out.pixels.resize(src.PixelCount());
-    for (int y = 0; y < src.height; ++y)
-      for (int x = 0; x < src.width; ++x) out.pixels[size_t(y) * src.width + x] = src.ColorAt(x, y);
+    for (int y = 0; y < src.height; ++y) src.RowColors(y, &out.pixels[size_t(y) * src.width]);
     out.indices.clear();
     out.palette.clear();
     out.clrImportant = 0;
@@ -223,10 +222,7 @@ private:
                            QImage::Format_RGB32);
       } else {
         s.surface = QImage(d.width, d.height, QImage::Format_RGB32);
-        for (int y = 0; y < d.height; ++y) {
-          auto *line = reinterpret_cast<QRgb *>(s.surface.scanLine(y));
-          for (int x = 0; x < d.width; ++x) line[x] = 0xFF000000u | d.ColorAt(x, y);
-        }
+        for (int y = 0; y < d.height; ++y) d.RowColors(y, reinterpret_cast<QRgb *>(s.surface.scanLine(y)), 0xFF000000u);
       }
       s.surfaceValid = true;
       s.dirty = false;
@@ -510,10 +506,10 @@ QImage TBitmap::ToImage() const {
   }
   for (int y = 0; y < d.height; ++y) {
     auto *line = reinterpret_cast<QRgb *>(img.scanLine(y));
-    for (int x = 0; x < d.width; ++x) {
-      uint32_t c = d.ColorAt(x, y);
-      line[x] = (masked && c == key) ? 0u : (0xFF000000u | c);
-    }
+    d.RowColors(y, line, 0xFF000000u);
+    if (masked)
+      for (int x = 0; x < d.width; ++x)
+        if ((line[x] & 0xFFFFFF) == key) line[x] = 0u;
   }
   return img;
 }

@@ -6,6 +6,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QAbstractListModel>
+#include <QApplication>
 #include <QIcon>
 #include <QItemSelectionModel>
 #include <QListView>
@@ -14,6 +15,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
+#include <QStyle>
 #include <QSignalBlocker>
 #include <algorithm>
 #include <cctype>
@@ -321,7 +323,13 @@ class ListBoxModel : public QAbstractListModel {
     TObject *object = nullptr;
   };
   std::vector<Entry> entries;
-  std::vector<QIcon> icons{QIcon()};
+  // The pictures entries point to (slot 0: none). A style's picture is looked up when an
+  // entry that shows it is first drawn: looking it up decodes the style's image files.
+  struct Icon {
+    QIcon icon;
+    int stylePixmap = -1;
+  };
+  mutable std::vector<Icon> icons{Icon()};
   int itemHeight = 0;  // 0: the style's
 
   int Count() const { return static_cast<int>(entries.size()); }
@@ -335,7 +343,7 @@ class ListBoxModel : public QAbstractListModel {
       case Qt::DisplayRole:
         return QString::fromUtf8(texts_.data() + e.at, qsizetype(e.size));
       case Qt::DecorationRole:
-        return e.icon ? QVariant(icons[e.icon]) : QVariant();
+        return e.icon ? QVariant(IconAt(e.icon)) : QVariant();
       case Qt::SizeHintRole:
         return itemHeight > 0 ? QVariant(QSize(-1, itemHeight)) : QVariant();
       case vcl::qt::kIndentRole:
@@ -380,9 +388,25 @@ class ListBoxModel : public QAbstractListModel {
   uint16_t IconSlot(const QIcon &icon) {
     if (icon.isNull()) return 0;
     for (size_t i = 1; i < icons.size(); ++i)
-      if (icons[i].cacheKey() == icon.cacheKey()) return uint16_t(i);
+      if (icons[i].stylePixmap < 0 && icons[i].icon.cacheKey() == icon.cacheKey()) return uint16_t(i);
+    return NewSlot({icon, -1});
+  }
+  uint16_t StyleIconSlot(int pixmap) {
+    for (size_t i = 1; i < icons.size(); ++i)
+      if (icons[i].stylePixmap == pixmap) return uint16_t(i);
+    return NewSlot({QIcon(), pixmap});
+  }
+  const QIcon &IconAt(uint16_t slot) const {
+    Icon &i = icons[slot];
+    if (i.stylePixmap >= 0 && i.icon.isNull())
+      i.icon = QApplication::style()->standardIcon(static_cast<QStyle::StandardPixmap>(i.stylePixmap));
+    return i.icon;
+  }
+
+ private:
+  uint16_t NewSlot(Icon icon) {
     if (icons.size() >= 0xFFFF) return 0;
-    icons.push_back(icon);
+    icons.push_back(std::move(icon));
     return uint16_t(icons.size() - 1);
   }
 
@@ -537,6 +561,13 @@ void vcl::qt::SetItemIcon(TCustomListBox *box, int index, const QIcon &icon) {
   auto *model = static_cast<ListBoxModel *>(ListViewOf(box)->model());
   if (index < 0 || index >= model->Count()) return;
   model->entries[size_t(index)].icon = model->IconSlot(icon);
+  model->Changed(index);
+}
+
+void vcl::qt::SetItemStyleIcon(TCustomListBox *box, int index, QStyle::StandardPixmap pixmap) {
+  auto *model = static_cast<ListBoxModel *>(ListViewOf(box)->model());
+  if (index < 0 || index >= model->Count()) return;
+  model->entries[size_t(index)].icon = model->StyleIconSlot(pixmap);
   model->Changed(index);
 }
 

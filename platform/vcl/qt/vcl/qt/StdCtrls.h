@@ -4,6 +4,7 @@
 #include <QComboBox>
 #include <QIcon>
 #include <QListView>
+#include <QStyle>
 
 #include "vcl/StdCtrls.h"
 #include "vcl/qt/Controls.h"
@@ -16,6 +17,8 @@ inline QComboBox *ComboOf(const TCustomComboBox *box) { return static_cast<QComb
 
 // The picture drawn before an entry (folder and file lists).
 void SetItemIcon(TCustomListBox *box, int index, const QIcon &icon);
+// One of the style's pictures, looked up when an entry showing it is first drawn.
+void SetItemStyleIcon(TCustomListBox *box, int index, QStyle::StandardPixmap pixmap);
 // The role under which a list box's model gives an entry's indent level (SetItemIndent), for
 // a subclass's own drawing (the folder list's tree).
 constexpr int kIndentRole = Qt::UserRole + 7;
