@@ -390,7 +390,7 @@ bool ChangeWrite(Doc &doc, std::string_view section, std::optional<std::string_v
 
 // Appends bytes with one write() through fd (opened O_APPEND); a short write is
 // cut back so that the file stays as it was.
-FileIdentity AppendFd(int fd, const fs::path &file, off_t oldSize, std::string_view bytes) {
+FileIdentity AppendFd(int fd, const std::string &file, off_t oldSize, std::string_view bytes) {
   ssize_t n;
   do {
     n = ::write(fd, bytes.data(), bytes.size());
@@ -398,9 +398,32 @@ FileIdentity AppendFd(int fd, const fs::path &file, off_t oldSize, std::string_v
   if (n != static_cast<ssize_t>(bytes.size())) {
     int e = n < 0 ? errno : ENOSPC;
     if (n > 0 && ::ftruncate(fd, oldSize) != 0) e = errno;
-    throw CodedError(ErrnoToWin(e), "cannot write " + file.string() + ": " + std::strerror(e));
+    throw CodedError(ErrnoToWin(e), "cannot write " + file + ": " + std::strerror(e));
   }
   return IdentifyFd(fd);
+}
+
+// Writes a change made to doc, parsed from the file as id describes: the bytes to append
+// through fd (opened O_APPEND) when the change only appends, else the whole file through
+// replace(data), which returns the new file's identity. Caller holds g_mutex and the folder lock.
+template <class Replace>
+void Store(const std::string &file, Doc &doc, int fd, const FileIdentity &id, const std::string &append,
+           Replace replace) {
+  try {
+    if (!append.empty() && fd >= 0 && id.exists) {
+      FileIdentity now = AppendFd(fd, file, id.size, append);
+      doc.bytes += append.size();
+      g_cache[file].id = now.size == id.size + static_cast<off_t>(append.size()) ? now : FileIdentity{};
+      return;
+    }
+    std::string data = Serialize(doc);
+    FileIdentity now = replace(data);
+    doc.Adopt(std::move(data));
+    g_cache[file].id = now.size == static_cast<off_t>(doc.bytes) ? now : FileIdentity{};
+  } catch (...) {
+    Forget(file);
+    throw;
+  }
 }
 
 // The file a write changes: a link's target, so that the link stays a link.
@@ -433,14 +456,19 @@ struct LockedFile {
   std::shared_ptr<Doc> Load() const { return ::Load(file, fd.get()); }
 };
 
+// Why a write of these names and value is refused; null when it is not.
+const char *Refusal(std::string_view section, std::optional<std::string_view> key,
+                    std::optional<std::string_view> value) {
+  if (Unsafe(section) || (key && Unsafe(*key)) || (value && Unsafe(*value))) return "line break in a name or value";
+  if (Trim(section).empty()) return "empty section name";
+  if (key && Trim(*key).empty()) return "empty key name";
+  return nullptr;
+}
+
 void Apply(const fs::path &given, std::string_view section, std::optional<std::string_view> key,
            std::optional<std::string_view> value) {
-  if (Unsafe(section) || (key && Unsafe(*key)) || (value && Unsafe(*value)))
-    throw CodedError(ERROR_INVALID_PARAMETER, "cannot write " + given.string() + ": line break in a name or value");
-  if (Trim(section).empty())
-    throw CodedError(ERROR_INVALID_PARAMETER, "cannot write " + given.string() + ": empty section name");
-  if (key && Trim(*key).empty())
-    throw CodedError(ERROR_INVALID_PARAMETER, "cannot write " + given.string() + ": empty key name");
+  if (const char *why = Refusal(section, key, value))
+    throw CodedError(ERROR_INVALID_PARAMETER, "cannot write " + given.string() + ": " + why);
   std::lock_guard lock(g_mutex);
   LockedFile locked(given);
   const fs::path &file = locked.file;
@@ -475,38 +503,153 @@ void Apply(const fs::path &given, std::string_view section, std::optional<std::s
     throw;
   }
   if (!changed) return;
-  try {
-    if (!append.empty() && fd.get() >= 0 && id.exists) {
-      FileIdentity now = AppendFd(fd.get(), file, id.size, append);
-      doc->bytes += append.size();
-      g_cache[file.string()].id = now.size == id.size + static_cast<off_t>(append.size()) ? now : FileIdentity{};
-      return;
-    }
-    std::string data = Serialize(*doc);
+  Store(file.string(), *doc, fd.get(), id, append, [&](const std::string &data) {
     AtomicReplace(file, data);
-    doc->Adopt(std::move(data));
-    FileIdentity now = Identify(file);
-    g_cache[file.string()].id = now.size == static_cast<off_t>(doc->bytes) ? now : FileIdentity{};
-    return;
-  } catch (...) {
-    Forget(file);
-    throw;
-  }
+    return Identify(file);
+  });
 }
 
+// A profile file written again and again (a list saved one entry per write): its folder and
+// the file stay open between writes, so that a write needs neither a resolution nor an open.
+// Held only for a file reached by exact names and no link; the folder's Lock() proves that
+// the path still reaches it, and the file's name in the locked folder is looked at again.
+struct Held {
+  std::shared_ptr<const DriveMap> map;
+  std::string file;  // the host file, as g_cache knows it
+  std::string name;  // its name in the folder
+  std::unique_ptr<HeldFolder> folder;
+  std::unique_ptr<Fd> fd;  // the file, opened for appending
+  FileIdentity fdId;       // the open file when it was opened
+};
 
-// The host file a profile function names: a bare file name lies in the Windows folder.
-std::optional<fs::path> IniHost(LPCSTR name) {
+struct NameHash {
+  using is_transparent = void;
+  size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+};
+// Keyed by the Windows path as given; only absolute ones, which name the same file from
+// any current folder. Under g_mutex.
+std::unordered_map<std::string, Held, NameHash, std::equal_to<>> g_held;
+
+bool AbsoluteWindowsPath(std::string_view win) {
+  return win.size() >= 3 && std::isalpha(static_cast<unsigned char>(win[0])) && win[1] == ':' &&
+         (win[2] == '\\' || win[2] == '/');
+}
+
+// Opens the file a Windows path names for holding; null when it is not such a file.
+std::unique_ptr<Held> OpenHeld(std::string_view win, std::shared_ptr<const DriveMap> map) {
+  WinPath p;
+  HostPath h;
+  DWORD err = 0;
+  if (!AbsoluteWindowsPath(win) || !ParseWindowsPath(win, p, err) || p.parts.empty() || p.trailingSeparator ||
+      !ResolveHost(p, h, err) || !h.plain || !h.exists)
+    return nullptr;
+  auto held = std::make_unique<Held>();
+  held->map = std::move(map);
+  held->file = h.host.string();
+  held->name = h.longParts.back();
+  auto way = FoldersOnTheWay(h);
+  if (!way || !(held->folder = HeldFolder::Open(std::move(*way)))) return nullptr;
+  held->fd = std::make_unique<Fd>(
+      ::openat(held->folder->fd(), held->name.c_str(), O_RDWR | O_APPEND | O_NOFOLLOW | O_CLOEXEC));
+  held->fdId = IdentifyFd(held->fd->get());
+  if (!held->fdId.exists || !S_ISREG(held->fdId.mode)) return nullptr;
+  return held;
+}
+
+// What a held file is now under its name, with the folder locked: the held file, another
+// one (a rewrite by another program, then opened), or nothing to write through (gone, a
+// link, read-only: the long way finds out). Caller holds g_mutex.
+bool Reopen(Held &held, FileIdentity &id) {
+  struct stat st {};
+  if (::fstatat(held.folder->fd(), held.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode) ||
+      !(st.st_mode & S_IWUSR))
+    return false;
+  id = IdentityOf(st);
+  if (id.dev == held.fdId.dev && id.ino == held.fdId.ino) return true;
+  held.fd->reset(::openat(held.folder->fd(), held.name.c_str(), O_RDWR | O_APPEND | O_NOFOLLOW | O_CLOEXEC));
+  held.fdId = id = IdentifyFd(held.fd->get());
+  return id.exists && S_ISREG(id.mode);
+}
+
+// One change through a held file, the folder locked. Caller holds g_mutex.
+void ChangeHeld(Held &held, FileIdentity id, std::string_view section, std::optional<std::string_view> key,
+                std::optional<std::string_view> value) {
+  std::shared_ptr<Doc> doc;
+  std::string append;
+  bool changed;
+  try {
+    auto entry = g_cache.find(held.file);
+    if (entry != g_cache.end() && entry->second.doc && entry->second.id == id) {
+      doc = entry->second.doc;
+    } else {
+      doc = Load(held.file, held.fd->get());
+      id = g_cache[held.file].id;
+    }
+    changed = ChangeWrite(*doc, section, key, value, append);
+  } catch (...) {
+    Forget(held.file);
+    throw;
+  }
+  if (!changed) return;
+  Store(held.file, *doc, held.fd->get(), id, append, [&](const std::string &data) {
+    held.fd->reset(AtomicReplaceAt(held.folder->fd(), held.folder->path(), held.name, data, held.fd->get()));
+    held.fdId = IdentifyFd(held.fd->get());
+    return held.fdId;
+  });
+}
+
+// One change through a held file. False, having changed nothing, when the file is not held
+// and cannot be, or is no longer what was held: the long way then finds what it is now.
+bool ApplyHeld(std::string_view win, std::string_view section, std::optional<std::string_view> key,
+               std::optional<std::string_view> value) {
+  // The drive map and a resolution read machine.ini through this file's own functions.
+  auto map = CurrentDriveMap();
+  std::unique_lock lock(g_mutex);
+  auto it = g_held.find(win);
+  if (it == g_held.end() || it->second.map != map) {
+    if (it != g_held.end()) g_held.erase(it);
+    lock.unlock();
+    auto opened = OpenHeld(win, map);
+    if (!opened) return false;
+    lock.lock();
+    if (g_held.size() >= 16) g_held.clear();
+    it = g_held.insert_or_assign(std::string(win), std::move(*opened)).first;
+  }
+  Held &held = it->second;
+  if (!held.folder->Lock()) {
+    g_held.erase(it);
+    return false;
+  }
+  FileIdentity id;
+  bool open;
+  try {
+    open = Reopen(held, id);
+    if (open) ChangeHeld(held, id, section, key, value);
+  } catch (...) {
+    held.folder->Unlock();
+    throw;
+  }
+  held.folder->Unlock();
+  if (!open) g_held.erase(it);
+  return open;
+}
+
+// The Windows path of the file a profile function names: a bare file name lies in the Windows folder.
+std::optional<std::string> IniName(LPCSTR name) {
   // No name is no file; an empty one names the Windows folder itself, which is no file either.
   if (!name || !*name) {
     SetError(name ? ERROR_ACCESS_DENIED : ERROR_FILE_NOT_FOUND);
     return std::nullopt;
   }
   std::string_view n(name);
-  std::string win = n.find_first_of("\\/:") == std::string_view::npos
-                        ? w9x::WindowsDirectory() + "\\" + std::string(n)
-                        : std::string(n);
-  return w9x::ToHost(win, false);
+  return n.find_first_of("\\/:") == std::string_view::npos ? w9x::WindowsDirectory() + "\\" + std::string(n)
+                                                          : std::string(n);
+}
+
+// The host file a profile function names.
+std::optional<fs::path> IniHost(LPCSTR name) {
+  auto win = IniName(name);
+  return win ? w9x::ToHost(*win, false) : std::nullopt;
 }
 
 DWORD CopyValue(std::string_view v, LPSTR buf, DWORD size) {
@@ -707,12 +850,16 @@ BOOL WritePrivateProfileStringA(LPCSTR lpAppName, LPCSTR lpKeyName, LPCSTR lpStr
     return FALSE;
   }
   try {
-    auto host = IniHost(lpFileName);
-    if (!host) return FALSE;
+    auto win = IniName(lpFileName);
+    if (!win) return FALSE;
     std::optional<std::string_view> key, value;
     if (lpKeyName) key = lpKeyName;
     if (lpKeyName && lpString) value = lpString;
-    Apply(*host, lpAppName, key, value);
+    if (Refusal(lpAppName, key, value) || !ApplyHeld(*win, lpAppName, key, value)) {
+      auto host = w9x::ToHost(*win, false);
+      if (!host) return FALSE;
+      Apply(*host, lpAppName, key, value);
+    }
     SetError(ERROR_SUCCESS);
     return TRUE;
   } catch (const std::exception &e) {
@@ -758,15 +905,14 @@ BOOL WritePrivateProfileSectionA(LPCSTR lpAppName, LPCSTR lpString, LPCSTR lpFil
       s->lines.clear();
       for (const auto &l : lines) s->lines.push_back(doc->AddLine(l));
       s->Reindex(doc->text);
-      std::string data = Serialize(*doc);
-      AtomicReplace(*host, data);
-      doc->Adopt(std::move(data));
-      FileIdentity now = Identify(*host);
-      g_cache[host->string()].id = now.size == static_cast<off_t>(doc->bytes) ? now : FileIdentity{};
     } catch (...) {
       Forget(*host);
       throw;
     }
+    Store(host->string(), *doc, -1, {}, {}, [&](const std::string &data) {
+      AtomicReplace(*host, data);
+      return Identify(*host);
+    });
     SetError(ERROR_SUCCESS);
     return TRUE;
   } catch (const std::exception &e) {

@@ -49,8 +49,10 @@ struct FileIdentity {
   int64_t mtimeNs = 0;
   int64_t ctimeNs = 0;
   mode_t mode = 0;
+  nlink_t links = 0;  // drops when the file is replaced by a rename, even within one clock tick
   bool operator==(const FileIdentity &) const = default;
 };
+FileIdentity IdentityOf(const struct stat &st);
 FileIdentity Identify(const std::filesystem::path &file);
 FileIdentity IdentifyFd(int fd);
 // Whether the file changed so recently that a later change within the same clock
@@ -64,6 +66,10 @@ std::string ReadWholeFile(const std::filesystem::path &file);
 // old one's permission bits and extended attributes. A link is followed: the file
 // it points to is replaced, the link stays. Throws Error.
 void AtomicReplace(const std::filesystem::path &file, std::string_view data);
+// The same for the entry name of the open folder dirFd (shown as dir in messages), keeping
+// the bits and attributes of the open file oldFd. Returns the new file, open for appending.
+int AtomicReplaceAt(int dirFd, const std::filesystem::path &dir, const std::string &name, std::string_view data,
+                    int oldFd);
 
 // Temporary files of the layer's writers: ".w9x-<pid>-<random>.tmp" beside the file
 // being written. They are never listed, and those whose writer is gone are removed
@@ -73,6 +79,8 @@ bool IsTempName(std::string_view name);
 // path, or -1 with errno.
 int CreateTemp(const std::filesystem::path &dir, std::filesystem::path &path, mode_t mode);
 void ClearStaleTemps(const std::filesystem::path &dir);
+// The same, with the folder's identity as just seen.
+void ClearStaleTemps(const std::filesystem::path &dir, const FileIdentity &now);
 
 // An exclusive lock on a folder, held across processes for as long as it lives
 // (flock on the folder itself, so no lock file appears in it).
@@ -85,6 +93,53 @@ class FolderLock {
 
  private:
   int fd_ = -1;
+};
+
+// Host entries along a path as a resolution saw them, none a link: looked at again, one
+// look each, they prove that the path still leads the same way.
+class SeenWay {
+ public:
+  // Adds p as it is now; false when it is missing or a link.
+  bool Add(const std::filesystem::path &p);
+  // Whether each entry is still the one seen (so no link either); last gets the last one's status.
+  bool Holds(struct stat *last = nullptr) const;
+  bool Empty() const { return entries_.empty(); }
+  const std::filesystem::path &Last() const { return entries_.back().path; }
+  bool IsLast(const struct stat &st) const;
+
+ private:
+  struct Entry {
+    std::filesystem::path path;
+    dev_t dev;
+    ino_t ino;
+  };
+  std::vector<Entry> entries_;
+};
+
+// A folder of a drive kept open between changes of a file in it, so that a change needs
+// no resolution. Lock() takes FolderLock's lock and proves that the folder's path still
+// reaches this very folder with no link on the way. A forked child never takes it (the
+// open folder is shared with the parent, and so would be the lock).
+class HeldFolder {
+ public:
+  // way: the host folders from the first below a drive's root down to the folder (the
+  // root alone for a file in the root). Null when the last one cannot be opened as it.
+  static std::unique_ptr<HeldFolder> Open(SeenWay way);
+  ~HeldFolder();
+  HeldFolder(const HeldFolder &) = delete;
+  HeldFolder &operator=(const HeldFolder &) = delete;
+  // False, and not locked, when the path no longer reaches the folder. Clears stale
+  // temporary files as a writer does.
+  bool Lock();
+  void Unlock();
+  int fd() const { return fd_; }
+  const std::filesystem::path &path() const { return way_.Last(); }
+
+ private:
+  HeldFolder() = default;
+  SeenWay way_;
+  int fd_ = -1;
+  unsigned forks_ = 0;
 };
 
 // Thread-local last error of the Windows functions.
@@ -139,6 +194,7 @@ struct HostPath {
   std::vector<std::string> longParts;
   bool exists = false;
   bool parentExists = false;
+  bool plain = false;  // every name found as spelled, no link on the way
   // The host file with every link resolved (what opening host reaches), and the
   // entry itself: its folder with links resolved, then its own name (what removing
   // or renaming host changes).
@@ -147,6 +203,9 @@ struct HostPath {
 // Finds a parsed path on the host. Paths that leave the drives or reach the
 // machine's own files, through links (live or broken) too, fail with ERROR_ACCESS_DENIED.
 bool ResolveHost(const WinPath &p, HostPath &out, DWORD &err);
+// The way to a plain path's folder as it is now: the folders below the drive's root down
+// to the file's folder, or the root itself for a file in the root. Empty when it changed.
+std::optional<SeenWay> FoldersOnTheWay(const HostPath &h);
 // Whether removing, renaming or replacing the entry h would take the machine's
 // folder or a drive with it (sets ERROR_ACCESS_DENIED then).
 bool Bears(const HostPath &h);

@@ -1,6 +1,7 @@
 #include "w9x/ini.h"
 #include "w9x/machine.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -73,14 +74,47 @@ struct DriveTable {
 std::mutex g_driveMutex;
 std::map<std::string, std::pair<detail::FileIdentity, std::shared_ptr<const DriveTable>>> g_driveTables;
 
+// The table last handed out, checked through its machine.ini held open (a change shows in
+// the open file's identity, a replacement in its link count), so that a path needs no look
+// along the machine's own path. Held only where that path has no link. Under g_driveMutex.
+struct LastTable {
+  const Machine *machine = nullptr;
+  int fd = -1;
+  detail::FileIdentity id;
+  std::shared_ptr<const DriveTable> table;
+};
+LastTable g_last;
+
+void HoldLast(const Machine &m, const fs::path &file, const detail::FileIdentity &id,
+              const std::shared_ptr<const DriveTable> &table) {
+  if (g_last.machine == &m && g_last.table == table) return;
+  if (g_last.fd >= 0) ::close(g_last.fd);
+  g_last = {};
+  if (table->map->machineRoot != Absolute(m.Root())) return;
+  int fd = ::open(file.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return;
+  if (detail::IdentifyFd(fd) != id) {
+    ::close(fd);
+    return;
+  }
+  g_last = {&m, fd, id, table};
+}
+
 // Kept while machine.ini is unchanged and every drive's folder was there to resolve.
 std::shared_ptr<const DriveTable> LoadDriveTable(const Machine &m) {
+  {
+    std::lock_guard lock(g_driveMutex);
+    if (g_last.machine == &m && detail::IdentifyFd(g_last.fd) == g_last.id) return g_last.table;
+  }
   const fs::path file = m.SettingsFile();
   const detail::FileIdentity id = detail::Identify(file);
   {
     std::lock_guard lock(g_driveMutex);
     auto it = g_driveTables.find(file.string());
-    if (it != g_driveTables.end() && id.exists && it->second.first == id) return it->second.second;
+    if (it != g_driveTables.end() && id.exists && it->second.first == id) {
+      HoldLast(m, file, id, it->second.second);
+      return it->second.second;
+    }
   }
   auto table = std::make_shared<DriveTable>();
   table->map->machineRoot = Real(m.Root());
@@ -99,9 +133,17 @@ std::shared_ptr<const DriveTable> LoadDriveTable(const Machine &m) {
     table->map->roots.emplace(letter, real);
   }
   std::lock_guard lock(g_driveMutex);
-  if (keep) g_driveTables[file.string()] = {id, table};
-  else g_driveTables.erase(file.string());
-  return table;
+  if (g_driveTables.size() > 64 && !g_driveTables.count(file.string())) g_driveTables.clear();
+  auto &known = g_driveTables[file.string()];
+  // The same drives keep the same map, so that what was found through it stays known.
+  std::shared_ptr<const DriveTable> result = table;
+  if (known.second && known.second->configured == table->configured &&
+      known.second->map->roots == table->map->roots && known.second->map->machineRoot == table->map->machineRoot)
+    result = known.second;
+  // A table not kept is never found by its identity, only reused.
+  known = {keep ? id : detail::FileIdentity{}, result};
+  if (keep) HoldLast(m, file, id, result);
+  return result;
 }
 
 }  // namespace

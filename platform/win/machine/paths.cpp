@@ -236,14 +236,22 @@ bool Bears(const HostPath &h) {
 namespace {
 
 // Resolutions of existing plain files reached by exact names and no links: the same
-// spelling resolves the same way while the drives are unchanged and the host path
-// still names that very file (an exact name always wins the lookup).
+// spelling resolves the same way while the drives are unchanged and each name on the
+// way still names the very entry it named, none a link (an exact name always wins the lookup).
 struct Resolved {
   std::shared_ptr<const DriveMap> map;
-  dev_t dev = 0;
-  ino_t ino = 0;
+  SeenWay way;  // every name below the drive's root, the file last
   HostPath path;
 };
+
+// The first n names of a plain path below its drive's root, as they are now.
+std::optional<SeenWay> WayOf(const HostPath &h, size_t n) {
+  SeenWay way;
+  fs::path at = h.driveRoot;
+  for (size_t i = 0; i < n; ++i)
+    if (!way.Add(at /= h.longParts[i])) return std::nullopt;
+  return way;
+}
 std::mutex g_resolvedMutex;
 std::unordered_map<std::string, Resolved> g_resolved;
 
@@ -262,9 +270,7 @@ bool ResolveHost(const WinPath &p, HostPath &out, DWORD &err) {
     std::lock_guard lock(g_resolvedMutex);
     auto it = g_resolved.find(key);
     if (it != g_resolved.end()) {
-      struct stat st {};
-      if (it->second.map == map && ::lstat(it->second.path.host.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
-          st.st_dev == it->second.dev && st.st_ino == it->second.ino) {
+      if (it->second.map == map && it->second.way.Holds()) {
         out = it->second.path;
         return true;
       }
@@ -360,14 +366,23 @@ bool ResolveHost(const WinPath &p, HostPath &out, DWORD &err) {
     err = ERROR_ACCESS_DENIED;
     return false;
   }
+  h.plain = plain;
   struct stat st {};
-  if (plain && h.exists && ::lstat(h.host.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
-    std::lock_guard lock(g_resolvedMutex);
-    if (g_resolved.size() >= 1024) g_resolved.clear();
-    g_resolved[key] = Resolved{map, st.st_dev, st.st_ino, h};
-  }
+  if (plain && h.exists && ::lstat(h.host.c_str(), &st) == 0 && S_ISREG(st.st_mode))
+    if (auto way = WayOf(h, h.longParts.size())) {
+      std::lock_guard lock(g_resolvedMutex);
+      if (g_resolved.size() >= 1024) g_resolved.clear();
+      g_resolved[key] = Resolved{map, std::move(*way), h};
+    }
   out = std::move(h);
   return true;
+}
+
+std::optional<SeenWay> FoldersOnTheWay(const HostPath &h) {
+  if (h.longParts.size() > 1) return WayOf(h, h.longParts.size() - 1);
+  SeenWay root;
+  if (!root.Add(h.driveRoot)) return std::nullopt;
+  return root;
 }
 
 }  // namespace w9x::detail

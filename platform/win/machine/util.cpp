@@ -1,5 +1,6 @@
 #include <dirent.h>
 #include <fcntl.h>
+#include <pthread.h>
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/xattr.h>
@@ -7,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <mutex>
@@ -45,7 +47,7 @@ std::string_view Trim(std::string_view s) {
   return s.substr(b, e - b);
 }
 
-static FileIdentity FromStat(const struct stat &st) {
+FileIdentity IdentityOf(const struct stat &st) {
   FileIdentity id;
   id.exists = true;
   id.dev = st.st_dev;
@@ -54,6 +56,7 @@ static FileIdentity FromStat(const struct stat &st) {
   id.mtimeNs = static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
   id.ctimeNs = static_cast<int64_t>(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec;
   id.mode = st.st_mode;
+  id.links = st.st_nlink;
   return id;
 }
 
@@ -70,13 +73,13 @@ bool Racy(const FileIdentity &id) {
 FileIdentity Identify(const std::filesystem::path &file) {
   struct stat st {};
   if (::stat(file.c_str(), &st) != 0) return {};
-  return FromStat(st);
+  return IdentityOf(st);
 }
 
 FileIdentity IdentifyFd(int fd) {
   struct stat st {};
   if (::fstat(fd, &st) != 0) return {};
-  return FromStat(st);
+  return IdentityOf(st);
 }
 
 std::string ReadWholeFile(const std::filesystem::path &file) {
@@ -106,17 +109,71 @@ std::mt19937_64 &Rng() {
   return rng;
 }
 
+// The file a replacement takes its permission bits and attributes from: open, or by path.
+struct OldFile {
+  int fd = -1;
+  const char *path = nullptr;
+};
+
 // Copies the user extended attributes (kept file attributes and the like) of one file to another.
-void CopyUserXattrs(const std::filesystem::path &from, int toFd) {
+void CopyUserXattrs(const OldFile &from, int toFd) {
   char names[4096];
-  ssize_t n = ::listxattr(from.c_str(), names, sizeof names);
+  ssize_t n = from.fd >= 0 ? ::flistxattr(from.fd, names, sizeof names) : ::listxattr(from.path, names, sizeof names);
   for (ssize_t i = 0; n > 0 && i < n; i += static_cast<ssize_t>(std::strlen(names + i)) + 1) {
     const char *name = names + i;
     if (std::strncmp(name, "user.", 5) != 0) continue;
     char value[4096];
-    ssize_t v = ::getxattr(from.c_str(), name, value, sizeof value);
+    ssize_t v = from.fd >= 0 ? ::fgetxattr(from.fd, name, value, sizeof value)
+                             : ::getxattr(from.path, name, value, sizeof value);
     if (v >= 0) ::fsetxattr(toFd, name, value, static_cast<size_t>(v), 0);
   }
+}
+
+// A new temporary file in the folder dirFd, or dir with AT_FDCWD; name is set to what
+// names it beside dirFd. -1 with errno on failure.
+int OpenTempAt(int dirFd, const std::filesystem::path &dir, std::string &name, mode_t mode, int flags) {
+  int fd = -1;
+  for (int attempt = 0; attempt < 16 && fd < 0; ++attempt) {
+    char leaf[64];
+    std::snprintf(leaf, sizeof leaf, ".w9x-%ld-%016llx.tmp", static_cast<long>(::getpid()),
+                  static_cast<unsigned long long>(Rng()()));
+    name = dirFd == AT_FDCWD ? (dir / leaf).string() : std::string(leaf);
+    fd = ::openat(dirFd, name.c_str(), flags | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+    if (fd < 0 && errno != EEXIST) break;
+  }
+  return fd;
+}
+
+// The rest of an atomic replace once the temporary file tmp (beside dirFd) is open as fd:
+// the old file's bits and attributes, the data, fsync, rename over target. Returns fd
+// when keepOpen, else closes it; removes the temporary file and throws on failure.
+int FinishReplace(int dirFd, const std::string &tmp, int fd, const char *target, const OldFile &old,
+                  std::string_view data, const std::filesystem::path &shown, bool keepOpen) {
+  auto fail = [&](int e, const char *what) {
+    if (fd >= 0) ::close(fd);
+    ::unlinkat(dirFd, tmp.c_str(), 0);
+    throw CodedError(ErrnoToWin(e), std::string(what) + shown.string() + ": " + std::strerror(e));
+  };
+  // Keep the old file's permission bits and attributes.
+  struct stat st {};
+  if (old.fd >= 0 ? ::fstat(old.fd, &st) == 0 : ::stat(old.path, &st) == 0) {
+    ::fchmod(fd, st.st_mode & 07777);
+    CopyUserXattrs(old, fd);
+  }
+  for (const char *p = data.data(), *end = p + data.size(); p < end;) {
+    ssize_t n = ::write(fd, p, static_cast<size_t>(end - p));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) fail(errno, "cannot write ");
+    p += n;
+  }
+  if (::fsync(fd) != 0) fail(errno, "cannot write ");
+  if (!keepOpen) {
+    const int rc = ::close(fd);
+    fd = -1;
+    if (rc != 0) fail(errno, "cannot write ");
+  }
+  if (::renameat(dirFd, tmp.c_str(), dirFd, target) != 0) fail(errno, "cannot replace ");
+  return fd;
 }
 
 }  // namespace
@@ -136,43 +193,46 @@ bool IsTempName(std::string_view name) {
 
 int CreateTemp(const std::filesystem::path &dir, std::filesystem::path &path, mode_t mode) {
   ClearStaleTemps(dir);
-  int fd = -1;
-  for (int attempt = 0; attempt < 16 && fd < 0; ++attempt) {
-    char name[64];
-    std::snprintf(name, sizeof name, ".w9x-%ld-%016llx.tmp", static_cast<long>(::getpid()),
-                  static_cast<unsigned long long>(Rng()()));
-    path = dir / name;
-    fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
-    if (fd < 0 && errno != EEXIST) break;
-  }
+  std::string name;
+  int fd = OpenTempAt(AT_FDCWD, dir, name, mode, O_WRONLY);
+  path = name;
   return fd;
 }
 
 void ClearStaleTemps(const std::filesystem::path &dir) {
-  // A folder that did not change since it was last cleared holds no new leftovers.
+  FileIdentity id = Identify(dir);
+  if (id.exists) ClearStaleTemps(dir, id);
+}
+
+void ClearStaleTemps(const std::filesystem::path &dir, const FileIdentity &now) {
+  // A folder that did not change since it was last cleared holds no new leftovers,
+  // unless one of their writers was still running then.
   static std::mutex mutex;
   static std::unordered_map<std::string, FileIdentity> cleared;
-  FileIdentity id = Identify(dir);
-  if (!id.exists) return;
   {
     std::lock_guard lock(mutex);
     auto it = cleared.find(dir.string());
-    if (it != cleared.end() && it->second == id) return;
+    if (it != cleared.end() && it->second == now) return;
   }
+  bool running = false, removed = false;
   if (DIR *d = ::opendir(dir.c_str())) {
     while (struct dirent *e = ::readdir(d)) {
       std::string_view n = e->d_name;
       if (!IsTempName(n)) continue;
       long pid = std::strtol(e->d_name + 5, nullptr, 10);
       if (pid <= 0 || pid == ::getpid()) continue;
-      if (::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM) continue;  // its writer still runs
-      ::unlinkat(::dirfd(d), e->d_name, 0);
+      if (::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM) {  // its writer still runs
+        running = true;
+        continue;
+      }
+      removed |= ::unlinkat(::dirfd(d), e->d_name, 0) == 0;
     }
     ::closedir(d);
   }
   std::lock_guard lock(mutex);
   if (cleared.size() > 256) cleared.clear();
-  cleared[dir.string()] = Identify(dir);
+  if (running) cleared.erase(dir.string());
+  else cleared[dir.string()] = removed ? Identify(dir) : now;
 }
 
 FolderLock::FolderLock(const std::filesystem::path &dir) {
@@ -186,6 +246,64 @@ FolderLock::~FolderLock() {
   if (fd_ >= 0) ::close(fd_);
 }
 
+namespace {
+
+// Forks of this process so far, as its child counts them.
+std::atomic<unsigned> g_forks{0};
+[[maybe_unused]] const int g_forkCounter = ::pthread_atfork(nullptr, nullptr, [] { ++g_forks; });
+
+}  // namespace
+
+bool SeenWay::Add(const std::filesystem::path &p) {
+  struct stat st {};
+  if (::lstat(p.c_str(), &st) != 0 || S_ISLNK(st.st_mode)) return false;
+  entries_.push_back({p, st.st_dev, st.st_ino});
+  return true;
+}
+
+bool SeenWay::Holds(struct stat *last) const {
+  struct stat st {};
+  for (const Entry &e : entries_)
+    if (::lstat(e.path.c_str(), &st) != 0 || st.st_dev != e.dev || st.st_ino != e.ino) return false;
+  if (last) *last = st;
+  return true;
+}
+
+bool SeenWay::IsLast(const struct stat &st) const {
+  return !entries_.empty() && st.st_dev == entries_.back().dev && st.st_ino == entries_.back().ino;
+}
+
+std::unique_ptr<HeldFolder> HeldFolder::Open(SeenWay way) {
+  if (way.Empty()) return nullptr;
+  std::unique_ptr<HeldFolder> h(new HeldFolder);
+  h->forks_ = g_forks;
+  h->fd_ = ::open(way.Last().c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  struct stat st {};
+  if (h->fd_ < 0 || ::fstat(h->fd_, &st) != 0 || !way.IsLast(st)) return nullptr;
+  h->way_ = std::move(way);
+  return h;
+}
+
+HeldFolder::~HeldFolder() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+bool HeldFolder::Lock() {
+  if (forks_ != g_forks) return false;
+  while (::flock(fd_, LOCK_EX) != 0)
+    if (errno != EINTR) return false;
+  // Under the lock: the way to the folder, and what the folder holds now.
+  struct stat st {};
+  if (!way_.Holds(&st)) {
+    Unlock();
+    return false;
+  }
+  ClearStaleTemps(path(), IdentityOf(st));
+  return true;
+}
+
+void HeldFolder::Unlock() { ::flock(fd_, LOCK_UN); }
+
 void AtomicReplace(const std::filesystem::path &given, std::string_view data) {
   std::filesystem::path file = given;
   struct stat lst {};
@@ -197,39 +315,20 @@ void AtomicReplace(const std::filesystem::path &given, std::string_view data) {
   }
   std::filesystem::path dir = file.parent_path();
   if (dir.empty()) dir = ".";
-  std::filesystem::path tmp;
-  int fd = CreateTemp(dir, tmp, 0644);
+  ClearStaleTemps(dir);
+  std::string tmp;
+  int fd = OpenTempAt(AT_FDCWD, dir, tmp, 0644, O_WRONLY);
   if (fd < 0) throw CodedError(ErrnoToWin(errno), "cannot write " + file.string() + ": " + std::strerror(errno));
-  // Keep the old file's permission bits and attributes.
-  struct stat st {};
-  if (::stat(file.c_str(), &st) == 0) {
-    ::fchmod(fd, st.st_mode & 07777);
-    CopyUserXattrs(file, fd);
-  }
-  const char *p = data.data();
-  size_t left = data.size();
-  while (left > 0) {
-    ssize_t n = ::write(fd, p, left);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      int e = errno;
-      ::close(fd);
-      ::unlink(tmp.c_str());
-      throw CodedError(ErrnoToWin(e), "cannot write " + file.string() + ": " + std::strerror(e));
-    }
-    p += n;
-    left -= static_cast<size_t>(n);
-  }
-  if (::fsync(fd) != 0 || ::close(fd) != 0) {
-    int e = errno;
-    ::unlink(tmp.c_str());
-    throw CodedError(ErrnoToWin(e), "cannot write " + file.string() + ": " + std::strerror(e));
-  }
-  if (::rename(tmp.c_str(), file.c_str()) != 0) {
-    int e = errno;
-    ::unlink(tmp.c_str());
-    throw CodedError(ErrnoToWin(e), "cannot replace " + file.string() + ": " + std::strerror(e));
-  }
+  FinishReplace(AT_FDCWD, tmp, fd, file.c_str(), OldFile{-1, file.c_str()}, data, file, false);
+}
+
+int AtomicReplaceAt(int dirFd, const std::filesystem::path &dir, const std::string &name, std::string_view data,
+                    int oldFd) {
+  std::string tmp;
+  int fd = OpenTempAt(dirFd, dir, tmp, 0644, O_RDWR | O_APPEND);
+  if (fd < 0)
+    throw CodedError(ErrnoToWin(errno), "cannot write " + (dir / name).string() + ": " + std::strerror(errno));
+  return FinishReplace(dirFd, tmp, fd, name.c_str(), OldFile{oldFd, nullptr}, data, dir / name, true);
 }
 
 DWORD ErrnoToWin(int e) {

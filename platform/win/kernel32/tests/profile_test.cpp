@@ -3,6 +3,8 @@
 #include <sys/wait.h>
 
 #include <cstring>
+#include <functional>
+#include <map>
 #include <random>
 
 #include "w9x/ini.h"
@@ -234,6 +236,97 @@ TEST_F(ProfileTest, TwoProcessesKeepEachOthersWrites) {
   EXPECT_EQ(Get("S", "parent1"), "changed by child");
   EXPECT_EQ(Slurp(Ini()), "[S]\r\nparent1=changed by child\r\nchild1=2\r\nparent2=4\r\n[T]\r\nchild2=3\r\nparent3=5\r\n");
 }
+
+// A file written again and again is kept open between writes; whatever happens to it, its
+// name, its folder or its drive in between, the next write goes where a fresh look sends it.
+struct BetweenWrites {
+  const char *what;
+  // Changes C:\KV\test.ini (holding "[S]\r\na=1\r\n") from outside the machine's programs;
+  // gets the machine's root and a folder outside the machine.
+  std::function<void(const fs::path &root, const fs::path &outside)> change;
+  const char *written;   // the file (below the root) that the write of S/b=2 changes; null: refused
+  const char *expected;  // its text then
+};
+
+class BetweenWritesTest : public ProfileTest, public ::testing::WithParamInterface<BetweenWrites> {};
+
+TEST_P(BetweenWritesTest, TheNextWriteLooksAgain) {
+  const fs::path outside = dir_ / "outside";
+  fs::create_directories(outside);
+  ASSERT_TRUE(Set("S", "a", "1"));
+  ASSERT_TRUE(Set("S", "y", "0"));  // an append through the open file
+  ASSERT_EQ(Slurp(Ini()), "[S]\r\na=1\r\ny=0\r\n");
+  GetParam().change(root_, outside);
+  const fs::path written = GetParam().written ? root_ / GetParam().written : fs::path();
+  auto others = [&] {
+    std::map<fs::path, std::string> files;
+    for (const auto &e : fs::recursive_directory_iterator(dir_))
+      if (e.is_regular_file() && e.path() != written) files[e.path()] = Slurp(e.path());
+    return files;
+  };
+  const auto before = others();
+  SetLastError(0);
+  const bool ok = Set("S", "b", "2");
+  if (GetParam().written) {
+    ASSERT_TRUE(ok) << GetLastError();
+    EXPECT_EQ(Slurp(written), GetParam().expected);
+  } else {
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
+  }
+  EXPECT_EQ(others(), before) << "the write reached another file";
+}
+
+fs::path Kv(const fs::path &root) { return root / "drives" / "c" / "KV"; }
+void Text(const fs::path &p, const std::string &s) { std::ofstream(p, std::ios::binary) << s; }
+
+INSTANTIATE_TEST_SUITE_P(
+    Changes, BetweenWritesTest,
+    ::testing::Values(
+        BetweenWrites{"RenamedAwayAndANewOneInItsPlace",
+                      [](const fs::path &r, const fs::path &) {
+                        fs::rename(Kv(r) / "test.ini", Kv(r) / "test.bak");
+                        Text(Kv(r) / "test.ini", "[S]\r\nnew=1\r\n");
+                      },
+                      "drives/c/KV/test.ini", "[S]\r\nnew=1\r\nb=2\r\n"},
+        BetweenWrites{"Deleted", [](const fs::path &r, const fs::path &) { fs::remove(Kv(r) / "test.ini"); },
+                      "drives/c/KV/test.ini", "[S]\r\nb=2\r\n"},
+        BetweenWrites{"ReplacedByOneNamedInOtherLetters",
+                      [](const fs::path &r, const fs::path &) {
+                        fs::remove(Kv(r) / "test.ini");
+                        Text(Kv(r) / "TEST.INI", "[S]\r\nnew=1\r\n");
+                      },
+                      "drives/c/KV/TEST.INI", "[S]\r\nnew=1\r\nb=2\r\n"},
+        BetweenWrites{"MadeReadOnly",
+                      [](const fs::path &r, const fs::path &) { ::chmod((Kv(r) / "test.ini").c_str(), 0444); },
+                      nullptr, nullptr},
+        BetweenWrites{"MovedOutAndALinkInItsPlace",
+                      [](const fs::path &r, const fs::path &out) {
+                        fs::rename(Kv(r) / "test.ini", out / "test.ini");
+                        fs::create_symlink(out / "test.ini", Kv(r) / "test.ini");
+                      },
+                      nullptr, nullptr},
+        BetweenWrites{"ItsFolderMovedOutAndALinkInItsPlace",
+                      [](const fs::path &r, const fs::path &out) {
+                        fs::rename(Kv(r), out / "KV");
+                        fs::create_symlink(out / "KV", Kv(r));
+                      },
+                      nullptr, nullptr},
+        BetweenWrites{"ItsFolderReplacedByAnother",
+                      [](const fs::path &r, const fs::path &) {
+                        fs::rename(Kv(r), Kv(r).string() + ".old");
+                        fs::create_directories(Kv(r));
+                        Text(Kv(r) / "test.ini", "[S]\r\nnew=1\r\n");
+                      },
+                      "drives/c/KV/test.ini", "[S]\r\nnew=1\r\nb=2\r\n"},
+        BetweenWrites{"DriveCMappedElsewhere",
+                      [](const fs::path &r, const fs::path &) {
+                        fs::create_directories(r / "other" / "KV");
+                        Text(r / "other" / "KV" / "test.ini", "[S]\r\nnew=1\r\n");
+                        w9x::Machine::Current().SetDrive('C', r / "other");
+                      },
+                      "other/KV/test.ini", "[S]\r\nnew=1\r\nb=2\r\n"}),
+    [](const auto &info) { return std::string(info.param.what); });
 
 // Arbitrary text: a write changes its own line only and every other line survives.
 TEST_F(ProfileTest, ArbitraryFilesKeepEveryOtherLine) {

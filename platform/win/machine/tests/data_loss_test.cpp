@@ -105,10 +105,16 @@ TEST_P(KeptAttributeTest, ProfileRewritesKeepHiddenAndSystem) {
 INSTANTIATE_TEST_SUITE_P(Storage, KeptAttributeTest, ::testing::Values(false, true),
                          [](const auto &info) { return info.param ? "Store" : "ExtendedAttribute"; });
 
+class TwoWritersTest : public DataLossTest, public ::testing::WithParamInterface<bool> {};
+
 // Two programs writing one file at the same time lose none of each other's keys. Each
-// writes into both sections in turn, so most writes rewrite the whole file.
-TEST_F(DataLossTest, TwoWriterProcessesLoseNothing) {
+// writes into both sections in turn, so most writes rewrite the whole file. The second
+// may be a fork of the first after it wrote the file (and so holds it open).
+TEST_P(TwoWritersTest, TwoWriterProcessesLoseNothing) {
   Put("shared.ini", "[First]\r\nstart=1\r\n[Second]\r\nstart=1\r\n");
+  if (GetParam()) {
+    for (const char *v : {"1", "2"}) ASSERT_TRUE(WritePrivateProfileStringA("Second", "early", v, "C:\\shared.ini"));
+  }
   constexpr int kKeys = 300;
   auto writer = [](const char *who) {
     bool ok = true;
@@ -135,6 +141,9 @@ TEST_F(DataLossTest, TwoWriterProcessesLoseNothing) {
     }
   EXPECT_EQ(lost, 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(Start, TwoWritersTest, ::testing::Values(false, true),
+                         [](const auto &info) { return info.param ? "AfterAWrite" : "Fresh"; });
 
 // A writer killed half-way leaves its temporary file: nobody lists it, and the next
 // write in that folder removes it.
