@@ -1,8 +1,6 @@
 // KillProcessByExe against real processes of a temporary machine.
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <fstream>
@@ -12,6 +10,8 @@
 #include "w9x/process.h"
 #include "common/KillProcessByExe.h"
 #include "common/Layout.h"
+#include "testing/machine_processes.h"
+#include "testing/process.h"
 #include "testing/setup_machine.h"
 #include "win/windows.h"
 
@@ -43,14 +43,8 @@ class KillProcessTest : public ::testing::Test {
     return pid;
   }
 
-  static bool Alive(DWORD pid) {
-    for (const auto &p : w9x::MachineProcesses())
-      if (p.pid == pid) return true;
-    return false;
-  }
-  static bool GoneSoon(DWORD pid) {
-    return TestMachine::WaitUntil([&] { return !Alive(pid); });
-  }
+  static bool Alive(DWORD pid) { return w9x::test::Listed(pid); }
+  static bool GoneSoon(DWORD pid) { return w9x::test::Ends(pid); }
 
   TestMachine machine_;
 };
@@ -115,39 +109,31 @@ TEST_F(KillProcessTest, AFullPathMissesProcessesReportedByBareName) {
   // A machine program that names itself by its bare file name only.
   machine_.InstallProgram(TestMachine::TestProgram(), "C:\\WINDOWS\\KVZscr.scr");
   fs::path ready = machine_.Root() / "bare-ready";
-  std::string prog = machine_.Host("C:\\WINDOWS\\KVZscr.scr").string();
-  std::string readyArg = ready.string();
-  char a1[] = "--ready";
-  char *argv[] = {prog.data(), a1, readyArg.data(), nullptr};
-  std::string env1 = "W9X_MACHINE=" + machine_.Root().string(), env2 = "W9X_PROGRAM=KVZscr.scr";
-  char *envp[] = {env1.data(), env2.data(), nullptr};
-  pid_t pid = 0;
-  ASSERT_EQ(posix_spawn(&pid, prog.c_str(), nullptr, nullptr, argv, envp), 0);
+  w9x::test::Environment env;
+  env.inherit = false;
+  env.set = {"W9X_MACHINE=" + machine_.Root().string(), "W9X_PROGRAM=KVZscr.scr"};
+  w9x::test::Process bare(machine_.Host("C:\\WINDOWS\\KVZscr.scr"), {"--ready", ready.string()}, env);
+  const pid_t pid = bare.Pid();
   ASSERT_TRUE(TestMachine::WaitUntil([&] { return fs::exists(ready); }));
   common::KillProcessByExe("C:\\WINDOWS\\KVZscr.scr");
   EXPECT_TRUE(Alive(static_cast<DWORD>(pid)));
   common::KillProcessByExe("KVZscr.scr");
-  int status = 0;
-  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-  EXPECT_TRUE(WIFSIGNALED(status));
+  auto status = bare.Wait(std::chrono::seconds(10));
+  ASSERT_TRUE(status);
+  EXPECT_EQ(*status, 128 + SIGKILL);
 }
 
 TEST_F(KillProcessTest, NeverEndsAProcessOutsideTheMachine) {
-  // The same program under the same name, started by the host outside any machine.
+  // A program of the same name, started by the host outside any machine.
   fs::path outside = machine_.Root() / "outside";
   fs::create_directories(outside);
-  fs::copy_file(TestMachine::TestProgram(), outside / "KVZscr.scr");
-  std::string prog = (outside / "KVZscr.scr").string();
-  char *argv[] = {prog.data(), nullptr};
-  char *envp[] = {nullptr};
-  pid_t pid = 0;
-  ASSERT_EQ(posix_spawn(&pid, prog.c_str(), nullptr, nullptr, argv, envp), 0);
+  // A plain host program (the test program would end at once without a machine to run in).
+  fs::copy_file("/bin/sleep", outside / "KVZscr.scr");
+  w9x::test::Process host(outside / "KVZscr.scr", {"60"});
   DWORD inside = Start("C:\\WINDOWS\\KVZscr.scr");
   common::KillProcessByExe("KVZscr.scr");
   EXPECT_TRUE(GoneSoon(inside));
-  EXPECT_EQ(::kill(pid, 0), 0);
-  ::kill(pid, SIGKILL);
-  ::waitpid(pid, nullptr, 0);
+  EXPECT_TRUE(host.Running());
 }
 
 TEST_F(KillProcessTest, TheCallerIsNotExcluded) {

@@ -6,7 +6,6 @@
 #include <algorithm>
 
 #include "w9x/registry.h"
-#include "support/process.h"
 #include "support/xserver.h"
 #include "testing/setup_machine.h"
 #include "win/windows.h"

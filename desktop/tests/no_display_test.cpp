@@ -4,7 +4,7 @@
 
 #include <sstream>
 
-#include "support/process.h"
+#include "testing/process.h"
 #include "testing/setup_machine.h"
 
 namespace {
@@ -38,11 +38,11 @@ std::string UnservedDisplay() {
 TEST_P(NoDisplayTest, OneLineAndAStatusBelow128) {
   const NoDisplayCase &c = GetParam();
   w9x::TestMachine machine;
-  desktoptest::Environment env;
+  w9x::test::Environment env;
   env.unset = {"QT_QPA_PLATFORM", "WAYLAND_DISPLAY", "DISPLAY"};
   if (c.display) env.set.push_back("DISPLAY=" + (std::string(c.display) == "unserved" ? UnservedDisplay() : c.display));
   env.set.push_back("W9X_AUDIO=silent");
-  auto r = desktoptest::RunToEnd(w9x::TestMachine::ToolProgram(), {"run", "--machine", machine.Root().string(), c.program},
+  auto r = w9x::test::Run(w9x::TestMachine::ToolProgram(), {"run", "--machine", machine.Root().string(), c.program},
                                  env, 60s);
   ASSERT_NE(r.status, -1) << "still running without a display:\n" << r.output;
   EXPECT_GT(r.status, 0) << r.output;

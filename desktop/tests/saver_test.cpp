@@ -7,7 +7,6 @@
 #include <algorithm>
 
 #include "w9x/windows.h"
-#include "support/process.h"
 #include "support/xserver.h"
 #include "testing/setup_machine.h"
 #include "win/windows.h"

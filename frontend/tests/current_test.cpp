@@ -9,7 +9,7 @@
 #include "frontend/Unit1.h"
 #include "frontend/Unit6.h"
 #include "pictures/builders.h"
-#include "support/Processes.h"
+#include "testing/machine_processes.h"
 #include "support/TessivarFixture.h"
 #include "vcl/Registry.h"
 #include "vcl/System.h"
@@ -118,14 +118,14 @@ TEST_F(CurrentTest, ShowsWhatIsInPlace) {
   }
 
   // The installed saver previews itself in its frame: "/p" and the handle with no blank.
-  auto running = processes::Running(Saver);
+  auto running = w9x::test::Running(Saver);
   ASSERT_EQ(running.size(), 1u);
-  EXPECT_EQ(processes::CommandLine(running[0]), FrameCommand(" /p"));
+  EXPECT_EQ(w9x::test::CommandLine(running[0]), FrameCommand(" /p"));
 
   // Again: the pictures are read anew and the old preview gives way to one new one.
   VclTest::UserClick(Main->Speedbutton7);
-  EXPECT_TRUE(processes::Ends(running[0]));
-  auto again = processes::Running(Saver);
+  EXPECT_TRUE(w9x::test::Ends(running[0]));
+  auto again = w9x::test::Running(Saver);
   ASSERT_EQ(again.size(), 1u);
   EXPECT_NE(again[0], running[0]);
 }
@@ -143,7 +143,7 @@ TEST_F(CurrentTest, WithoutAStartUpLogoTheViewStopsAtItsError) {
   // The steps before it stay done; none after it ran.
   EXPECT_EQ(Main->Currentpanel->Top(), 10);
   EXPECT_EQ(Main->Image6->Picture()->Width(), 0);
-  EXPECT_TRUE(processes::Running(Saver).empty());
+  EXPECT_TRUE(w9x::test::Running(Saver).empty());
   EXPECT_EQ(Main->Image3->Picture()->Width(), 0);
 }
 
@@ -156,7 +156,7 @@ TEST_F(CurrentTest, WithoutAToolbarBitmapTheWallpaperIsNotShown) {
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(boxes[0].Text, "Unknown picture file extension (.)");
   EXPECT_EQ(Main->Image7->Picture()->Width(), 320);
-  EXPECT_EQ(processes::Running(Saver).size(), 1u);
+  EXPECT_EQ(w9x::test::Running(Saver).size(), 1u);
   EXPECT_EQ(Main->Image3->Picture()->Width(), 0);
 }
 
@@ -333,12 +333,12 @@ TEST_F(CurrentTest, LeftOnTheSaverFrameRunsTheInstalledSaverFullScreen) {
   InstallCurrent();
   StartUp();
   VclTest::UserClick(Main->Speedbutton7);
-  auto preview = processes::Running(Saver);
+  auto preview = w9x::test::Running(Saver);
   VclTest::UserMouseDown(Main->Panel2, mbLeft, {}, 5, 5);
-  auto running = processes::Running(Saver);
+  auto running = w9x::test::Running(Saver);
   ASSERT_EQ(running.size(), 2u);
   EXPECT_EQ(running[0], preview.at(0));
-  EXPECT_EQ(processes::CommandLine(running[1]), Saver + " /s");
+  EXPECT_EQ(w9x::test::CommandLine(running[1]), Saver + " /s");
 }
 
 TEST_F(CurrentTest, RightOnTheSaverFrameInstallsARandomSaverAndPreviewsIt) {
@@ -349,7 +349,7 @@ TEST_F(CurrentTest, RightOnTheSaverFrameInstallsARandomSaverAndPreviewsIt) {
     Main->KVZlists5->Items()->Add(s);
   VclTest::UserClick(Main->Speedbutton7);
   // Nothing is installed yet: the view stops at the missing start-up logo.
-  EXPECT_TRUE(processes::Running(Saver).empty());
+  EXPECT_TRUE(w9x::test::Running(Saver).empty());
   VclTest::ClearAsked();
   DrawMiddle();
   VclTest::UserMouseDown(Main->Panel2, mbRight, {}, 5, 5);
@@ -357,14 +357,14 @@ TEST_F(CurrentTest, RightOnTheSaverFrameInstallsARandomSaverAndPreviewsIt) {
   EXPECT_EQ(ReadFile(W + "\\KVZScr.scr"), ReadFile("C:\\SAVERS\\TWO.SCR"));
   EXPECT_EQ(Profile(W + "\\system.ini", "boot", "SCRNSAVE.EXE"), Saver);
   // The copy is a program that runs, previewing itself with a blank before the handle.
-  auto running = processes::Running(Saver);
+  auto running = w9x::test::Running(Saver);
   ASSERT_EQ(running.size(), 1u);
-  EXPECT_EQ(processes::CommandLine(running[0]), FrameCommand(" /p "));
+  EXPECT_EQ(w9x::test::CommandLine(running[0]), FrameCommand(" /p "));
 
   // Again: the running preview is ended before the copy is replaced.
   VclTest::UserMouseDown(Main->Panel2, mbRight, {}, 5, 5);
-  EXPECT_TRUE(processes::Ends(running[0]));
-  EXPECT_EQ(processes::Running(Saver).size(), 1u);
+  EXPECT_TRUE(w9x::test::Ends(running[0]));
+  EXPECT_EQ(w9x::test::Running(Saver).size(), 1u);
   EXPECT_TRUE(VclTest::AskedBoxes().empty());
 }
 
@@ -372,12 +372,12 @@ TEST_F(CurrentTest, RightOnTheSaverFrameWithAnEmptyStoreOnlyEndsThePreview) {
   InstallCurrent();
   StartUp();
   VclTest::UserClick(Main->Speedbutton7);
-  auto preview = processes::Running(Saver);
+  auto preview = w9x::test::Running(Saver);
   ASSERT_EQ(preview.size(), 1u);
   auto before = ReadFile(Saver);
   VclTest::UserMouseDown(Main->Panel2, mbRight, {}, 5, 5);
-  EXPECT_TRUE(processes::Ends(preview[0]));
-  EXPECT_TRUE(processes::Running(Saver).empty());
+  EXPECT_TRUE(w9x::test::Ends(preview[0]));
+  EXPECT_TRUE(w9x::test::Running(Saver).empty());
   EXPECT_EQ(ReadFile(Saver), before);
   EXPECT_EQ(Profile(W + "\\system.ini", "boot", "SCRNSAVE.EXE"), "");
   EXPECT_TRUE(VclTest::AskedBoxes().empty());
@@ -395,9 +395,9 @@ TEST_F(CurrentTest, TheListsSaverPanelRunsThePreviewedSaverFullScreen) {
   Main->MainList->Items()->Add("C:\\SAVERS\\ONE.SCR");
   VclTest::UserSelect(Main->MainList, 0);
   VclTest::UserClick(Main->Screensaver);
-  auto running = processes::Running("C:\\SAVERS\\ONE.SCR");
+  auto running = w9x::test::Running("C:\\SAVERS\\ONE.SCR");
   ASSERT_EQ(running.size(), 2u);
-  EXPECT_EQ(processes::CommandLine(running[1]), "C:\\SAVERS\\ONE.SCR /s");
+  EXPECT_EQ(w9x::test::CommandLine(running[1]), "C:\\SAVERS\\ONE.SCR /s");
 }
 
 TEST_F(CurrentTest, RestoreDefaultLogosButton) {

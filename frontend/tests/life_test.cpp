@@ -5,7 +5,7 @@
 
 #include "frontend/PLR.h"
 #include "frontend/Unit1.h"
-#include "support/Processes.h"
+#include "testing/machine_processes.h"
 #include "support/TessivarFixture.h"
 #include "vcl/Forms.h"
 #include "vcl/IniFiles.h"
@@ -156,12 +156,12 @@ TEST_F(PreviewEndTest, DestructionEndsTheListPreviewAndTheInstalledSaverOnly) {
   const DWORD listed = StartSaver("C:\\SAVERS\\DRIFT.SCR");
   const DWORD installed = StartSaver("C:\\WINDOWS\\KVZscr.scr");
   const DWORD other = StartSaver("C:\\SAVERS\\OTHER.SCR");
-  ASSERT_EQ(processes::Running("C:\\SAVERS\\OTHER.SCR"), std::vector<DWORD>{other});
+  ASSERT_EQ(w9x::test::Running("C:\\SAVERS\\OTHER.SCR"), std::vector<DWORD>{other});
   Main->PreviewSaver = "C:\\SAVERS\\DRIFT.SCR";
   DestroyForms();
-  EXPECT_TRUE(processes::Ends(listed));
-  EXPECT_TRUE(processes::Ends(installed));
-  EXPECT_EQ(processes::Running("C:\\SAVERS\\OTHER.SCR"), std::vector<DWORD>{other})
+  EXPECT_TRUE(w9x::test::Ends(listed));
+  EXPECT_TRUE(w9x::test::Ends(installed));
+  EXPECT_EQ(w9x::test::Running("C:\\SAVERS\\OTHER.SCR"), std::vector<DWORD>{other})
       << "a saver the window did not preview keeps running";
 }
 
@@ -170,7 +170,7 @@ TEST_F(PreviewEndTest, ABrowserPreviewNamedByItsBareNameEndsToo) {
   const DWORD browsed = StartSaver("C:\\SAVERS\\DRIFT.SCR");
   Main->PreviewSaver = "DRIFT.SCR";
   DestroyForms();
-  EXPECT_TRUE(processes::Ends(browsed));
+  EXPECT_TRUE(w9x::test::Ends(browsed));
 }
 
 }  // namespace

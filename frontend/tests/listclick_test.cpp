@@ -7,7 +7,7 @@
 #include "frontend/PLR.h"
 #include "frontend/Unit6.h"
 #include "pictures/builders.h"
-#include "support/Processes.h"
+#include "testing/machine_processes.h"
 #include "support/TessivarFixture.h"
 #include "vcl/Testing.h"
 #include "win/windows.h"
@@ -90,21 +90,21 @@ TEST_F(ListClickTest, SoundEntriesAreOnlyChosenForTheSoundPanel) {
 TEST_F(ListClickTest, ASaverIsPreviewedOnceAndEndedForAnother) {
   VclTest::UserClick(Main->Speedbutton9);
   VclTest::UserSelect(Main->MainList, 0);
-  auto one = processes::Running("C:\\SAVERS\\ONE.SCR");
+  auto one = w9x::test::Running("C:\\SAVERS\\ONE.SCR");
   ASSERT_EQ(one.size(), 1u);
   // The handle follows "/p" with no blank.
-  EXPECT_EQ(processes::CommandLine(one[0]), PreviewCommand("C:\\SAVERS\\ONE.SCR"));
+  EXPECT_EQ(w9x::test::CommandLine(one[0]), PreviewCommand("C:\\SAVERS\\ONE.SCR"));
   EXPECT_EQ(Main->PreviewSaver, "C:\\SAVERS\\ONE.SCR");
 
   // The same entry again: its preview goes on, no second one starts.
   VclTest::UserSelect(Main->MainList, 0);
-  EXPECT_EQ(processes::Running("C:\\SAVERS\\ONE.SCR"), one);
+  EXPECT_EQ(w9x::test::Running("C:\\SAVERS\\ONE.SCR"), one);
 
   VclTest::UserSelect(Main->MainList, 1);
-  EXPECT_TRUE(processes::Ends(one[0]));
-  auto two = processes::Running("C:\\SAVERS\\TWO.SCR");
+  EXPECT_TRUE(w9x::test::Ends(one[0]));
+  auto two = w9x::test::Running("C:\\SAVERS\\TWO.SCR");
   ASSERT_EQ(two.size(), 1u);
-  EXPECT_EQ(processes::CommandLine(two[0]), PreviewCommand("C:\\SAVERS\\TWO.SCR"));
+  EXPECT_EQ(w9x::test::CommandLine(two[0]), PreviewCommand("C:\\SAVERS\\TWO.SCR"));
   EXPECT_EQ(Main->PreviewSaver, "C:\\SAVERS\\TWO.SCR");
 }
 
@@ -119,14 +119,14 @@ TEST_F(ListClickTest, ASaverThatCannotStartIsStillRemembered) {
 TEST_F(ListClickTest, TheSaverPreviewKeepsRunningAcrossASwitch) {
   VclTest::UserClick(Main->Speedbutton9);
   VclTest::UserSelect(Main->MainList, 1);
-  auto two = processes::Running("C:\\SAVERS\\TWO.SCR");
+  auto two = w9x::test::Running("C:\\SAVERS\\TWO.SCR");
   ASSERT_EQ(two.size(), 1u);
   VclTest::UserClick(Main->Speedbutton1);
   VclTest::UserClick(Main->Speedbutton9);
-  EXPECT_EQ(processes::Running("C:\\SAVERS\\TWO.SCR"), two);
+  EXPECT_EQ(w9x::test::Running("C:\\SAVERS\\TWO.SCR"), two);
   // Chosen again after the return: still the one preview.
   VclTest::UserSelect(Main->MainList, 1);
-  EXPECT_EQ(processes::Running("C:\\SAVERS\\TWO.SCR"), two);
+  EXPECT_EQ(w9x::test::Running("C:\\SAVERS\\TWO.SCR"), two);
 }
 
 }  // namespace

@@ -3,11 +3,9 @@
 #include <signal.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
-#include <thread>
 
 #include "w9x/files.h"
 #include "w9x/machine.h"
@@ -25,15 +23,6 @@ fs::path BuildDir() {
 fs::path TestProgram() { return BuildDir() / "bin" / "w9x_testprog"; }
 fs::path TestLibrary() { return BuildDir() / "bin" / "w9x_testlib.so"; }
 fs::path ToolProgram() { return BuildDir() / "bin" / "w9x"; }
-
-bool WaitUntil(const std::function<bool()> &condition, int timeoutMs) {
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-  while (!condition()) {
-    if (std::chrono::steady_clock::now() >= deadline) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  }
-  return true;
-}
 
 void WriteHostFile(const fs::path &file, std::string_view data) {
   fs::create_directories(file.parent_path());

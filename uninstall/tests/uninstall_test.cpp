@@ -6,6 +6,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "testing/machine_processes.h"
 #include "w9x/process.h"
 #include "w9x/testing.h"
 #include "common/Layout.h"
@@ -325,9 +326,7 @@ class UninstallEndToEnd : public UninstallTest {
     return pid;
   }
   static bool Alive(DWORD pid) {
-    for (const auto &p : w9x::MachineProcesses())
-      if (p.pid == pid) return true;
-    return false;
+    return w9x::test::Listed(pid);
   }
 };
 

@@ -7,14 +7,25 @@
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "support/process.h"
+#include "testing/process.h"
+#include "testing/wait_until.h"
 
 namespace desktoptest {
+
+using w9x::test::Environment;
+using w9x::test::Process;
+
+// Waits (bounded) until done() holds; the screen and its windows are looked at every step.
+inline bool PollUntil(const std::function<bool()> &done, std::chrono::milliseconds timeout,
+                      std::chrono::milliseconds step = std::chrono::milliseconds(40)) {
+  return w9x::test::WaitUntil(done, timeout, step);
+}
 
 struct Box {
   int x = 0, y = 0, width = 0, height = 0;

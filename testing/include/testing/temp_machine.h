@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "testing/wait_until.h"
 #include "win/windef.h"
 
 namespace w9x::test {
@@ -17,10 +18,6 @@ std::filesystem::path BuildDir();
 std::filesystem::path TestProgram();  // w9x_testprog, a long-running machine program
 std::filesystem::path TestLibrary();  // w9x_testlib.so, a loadable library
 std::filesystem::path ToolProgram();  // w9x
-
-// Waits (bounded, 10 s by default) until a condition that another process brings about holds;
-// false when it never did.
-bool WaitUntil(const std::function<bool()> &condition, int timeoutMs = 10000);
 
 // Where a temporary folder lies: the host's temporary folder, or a memory-backed one when the
 // host has it (for runs that sync every write).

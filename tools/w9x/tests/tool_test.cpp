@@ -4,7 +4,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "support/run_tool.h"
+#include "testing/process.h"
 #include "testing/setup_machine.h"
 #include "win/windows.h"
 
@@ -29,8 +29,10 @@ class ToolTest : public ::testing::Test {
     fs::copy_file(TestMachine::BuildDir() / "platform/win/libw9xwin.so", build_ / "platform/win/libw9xwin.so");
     machine_ = dir_ / "machine";
   }
-  tooltest::Result Tool(const std::vector<std::string> &args) {
-    return tooltest::Run(TestMachine::ToolProgram(), args, {"W9X_BUILD_DIR=" + build_.string(), "HOME=" + dir_.string()});
+  w9x::test::Result Tool(const std::vector<std::string> &args) {
+    w9x::test::Environment env;
+    env.set = {"W9X_BUILD_DIR=" + build_.string(), "HOME=" + dir_.string()};
+    return w9x::test::Run(TestMachine::ToolProgram(), args, env);
   }
   fs::path C(const std::string &rel) const { return machine_ / "drives" / "c" / rel; }
 
@@ -40,7 +42,7 @@ class ToolTest : public ::testing::Test {
 
 TEST_F(ToolTest, SetupMakesAndInstallsThenKeepsOnASecondRun) {
   auto r = Tool({"setup", "--colors", "8", "--machine", machine_.string()});
-  ASSERT_EQ(r.exitCode, 0) << r.output;
+  ASSERT_EQ(r.status, 0) << r.output;
   EXPECT_NE(r.output.find("installed C:\\Program Files\\Kestrove\\Vendrasil\\Tessivar.exe"), std::string::npos)
       << r.output;
   EXPECT_TRUE(fs::exists(C("Program Files/Kestrove/Vendrasil/Uninstall.exe")));
@@ -51,7 +53,7 @@ TEST_F(ToolTest, SetupMakesAndInstallsThenKeepsOnASecondRun) {
     std::ofstream(C("Program Files/Kestrove/Vendrasil/Listfiles.ini"), std::ios::trunc) << "[Themes]\r\n";
   }
   r = Tool({"setup", "--machine", machine_.string()});
-  ASSERT_EQ(r.exitCode, 0) << r.output;
+  ASSERT_EQ(r.status, 0) << r.output;
   EXPECT_NE(r.output.find("updated C:\\Program Files\\Kestrove\\Vendrasil\\Tessivar.exe"), std::string::npos);
   EXPECT_NE(r.output.find("kept C:\\Program Files\\Kestrove\\Vendrasil\\Listfiles.ini"), std::string::npos);
   std::ifstream in(machine_ / "machine.ini");
@@ -63,7 +65,7 @@ TEST_F(ToolTest, SetupMakesAndInstallsThenKeepsOnASecondRun) {
 TEST_F(ToolTest, SetupWithoutAProgramChangesNothing) {
   fs::remove(build_ / "bin" / "Uninstall");
   auto r = Tool({"setup", "--machine", machine_.string()});
-  EXPECT_NE(r.exitCode, 0);
+  EXPECT_NE(r.status, 0);
   EXPECT_NE(r.output.find("Uninstall.exe"), std::string::npos) << r.output;
   EXPECT_FALSE(fs::exists(machine_));
 }
@@ -72,7 +74,7 @@ TEST_F(ToolTest, BadArgumentsAreRefused) {
   for (std::vector<std::string> args : std::vector<std::vector<std::string>>{
            {}, {"dance"}, {"setup", "--colors", "12"}, {"setup", "--colors"}, {"run"}, {"boot", "extra"}}) {
     auto r = Tool(args);
-    EXPECT_NE(r.exitCode, 0);
+    EXPECT_NE(r.status, 0);
     EXPECT_FALSE(r.output.empty());
   }
 }
@@ -81,35 +83,35 @@ TEST_F(ToolTest, RunAndBootNeedAMachine) {
   for (const char *cmd : {"run", "boot"}) {
     auto r = Tool({cmd, "--machine", (dir_ / "none").string(), "C:\\x.exe"});
     if (std::string(cmd) == "boot") r = Tool({cmd, "--machine", (dir_ / "none").string()});
-    EXPECT_EQ(r.exitCode, 1) << cmd;
+    EXPECT_EQ(r.status, 1) << cmd;
     EXPECT_NE(r.output.find("no machine"), std::string::npos) << r.output;
   }
 }
 
 TEST_F(ToolTest, RunStartsAMachineProgramAndReturnsItsExitCode) {
-  ASSERT_EQ(Tool({"setup", "--machine", machine_.string()}).exitCode, 0);
+  ASSERT_EQ(Tool({"setup", "--machine", machine_.string()}).status, 0);
   fs::path report = dir_ / "report";
   auto r = Tool({"run", "--machine", machine_.string(), "C:\\Program Files\\Kestrove\\Vendrasil\\Tessivar.exe",
                  "--report", report.string(), "--exit", "7", "two words"});
-  EXPECT_EQ(r.exitCode, 7) << r.output;
+  EXPECT_EQ(r.status, 7) << r.output;
   std::ifstream in(report);
   std::stringstream s;
   s << in.rdbuf();
   EXPECT_NE(s.str().find("program=C:\\Program Files\\Kestrove\\Vendrasil\\Tessivar.exe"), std::string::npos);
   EXPECT_NE(s.str().find("arg5=two words"), std::string::npos) << s.str();
   r = Tool({"run", "--machine", machine_.string(), "C:\\WINDOWS\\nothing.exe"});
-  EXPECT_EQ(r.exitCode, 127);
+  EXPECT_EQ(r.status, 127);
   EXPECT_NE(r.output.find("cannot start C:\\WINDOWS\\nothing.exe"), std::string::npos) << r.output;
 }
 
 TEST_F(ToolTest, BootCarriesOutWininit) {
-  ASSERT_EQ(Tool({"setup", "--machine", machine_.string()}).exitCode, 0);
+  ASSERT_EQ(Tool({"setup", "--machine", machine_.string()}).status, 0);
   {
     std::ofstream(C("WINDOWS/wininit.ini"), std::ios::binary)
         << "[Rename]\r\nNUL=C:\\PROGRA~1\\KESTROVE\\VENDRA~1\\UNINST~1.EXE\r\n";
   }
   auto r = Tool({"boot", "--machine", machine_.string()});
-  EXPECT_EQ(r.exitCode, 0) << r.output;
+  EXPECT_EQ(r.status, 0) << r.output;
   EXPECT_NE(r.output.find("deleted C:\\PROGRA~1\\KESTROVE\\VENDRA~1\\UNINST~1.EXE"), std::string::npos) << r.output;
   EXPECT_FALSE(fs::exists(C("Program Files/Kestrove/Vendrasil/Uninstall.exe")));
   EXPECT_TRUE(fs::exists(C("Program Files/Kestrove/Vendrasil/Tessivar.exe")));
@@ -118,14 +120,14 @@ TEST_F(ToolTest, BootCarriesOutWininit) {
     std::ofstream(C("WINDOWS/wininit.ini"), std::ios::binary) << "[Rename]\r\ngarbage\r\n";
   }
   r = Tool({"boot", "--machine", machine_.string()});
-  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_EQ(r.status, 1);
   EXPECT_NE(r.output.find("wininit.ini:2"), std::string::npos) << r.output;
   EXPECT_TRUE(fs::exists(C("WINDOWS/wininit.ini")));
 }
 
 // A hive cut in the middle: neither run nor boot goes on, and both name the file and line.
 TEST_F(ToolTest, RunAndBootRefuseADamagedHive) {
-  ASSERT_EQ(Tool({"setup", "--machine", machine_.string()}).exitCode, 0);
+  ASSERT_EQ(Tool({"setup", "--machine", machine_.string()}).status, 0);
   fs::path hive = machine_ / "registry" / "HKEY_LOCAL_MACHINE.reg";
   std::string full;
   {
@@ -142,7 +144,7 @@ TEST_F(ToolTest, RunAndBootRefuseADamagedHive) {
                                                                   "--report", report.string()},
                                          std::vector<std::string>{"boot", "--machine", machine_.string()}}) {
     auto r = Tool(args);
-    EXPECT_EQ(r.exitCode, 1) << r.output;
+    EXPECT_EQ(r.status, 1) << r.output;
     EXPECT_NE(r.output.find(hive.string() + ":"), std::string::npos) << r.output;
   }
   EXPECT_FALSE(fs::exists(report));

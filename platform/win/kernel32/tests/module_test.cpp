@@ -1,7 +1,5 @@
 // Libraries by the Windows search order, opened with dlopen and looked up by exact name.
 #include <fstream>
-#include <spawn.h>
-#include <sys/wait.h>
 
 #include "w9x/testing.h"
 #include "support/process_fixture.h"
@@ -97,17 +95,9 @@ TEST_F(ModuleTest, AProgramInTheDrivesKnowsItsOwnWindowsPath) {
   // Started by the host without W9X_PROGRAM: its file's place on the drives names it.
   Install("Program Files/Kestrove/Vendrasil/Tessivar.exe");
   auto report = Outside("self-report");
-  std::string prog = C("Program Files/Kestrove/Vendrasil/Tessivar.exe").string();
-  std::string cmd = prog;
-  std::string reportArg = report.string();
-  char a1[] = "--report", a3[] = "--exit", a4[] = "0";
-  char *argv[] = {cmd.data(), a1, reportArg.data(), a3, a4, nullptr};
-  std::string envMachine = "W9X_MACHINE=" + root_.string();
-  char *envp[] = {envMachine.data(), nullptr};
-  pid_t pid = 0;
-  ASSERT_EQ(posix_spawn(&pid, prog.c_str(), nullptr, nullptr, argv, envp), 0);
-  int status = 0;
-  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+  w9x::test::Process p(C("Program Files/Kestrove/Vendrasil/Tessivar.exe"),
+                       {"--report", report.string(), "--exit", "0"}, OnlyTheMachine());
+  ASSERT_EQ(p.Wait(std::chrono::seconds(10)), 0) << p.Output();
   EXPECT_EQ(ReportValue(w9x::test::ReadHostFile(report), "program"),
             "C:\\Program Files\\Kestrove\\Vendrasil\\Tessivar.exe");
 }

@@ -1,7 +1,5 @@
 // The snapshot lists exactly this machine's live processes; termination ends only them.
 #include <fstream>
-#include <spawn.h>
-#include <sys/wait.h>
 
 #include <cstddef>
 
@@ -102,19 +100,15 @@ TEST_F(SnapshotTest, TerminateEndsAMachineProcess) {
 }
 
 TEST_F(SnapshotTest, NeverTouchesAProcessOutsideTheMachine) {
-  // The test program started directly by the host, not by the machine.
-  pid_t pid = 0;
-  std::string prog = w9x::test::TestProgram().string();
-  char *argv[] = {prog.data(), nullptr};
-  char *envp[] = {nullptr};
-  ASSERT_EQ(posix_spawn(&pid, prog.c_str(), nullptr, nullptr, argv, envp), 0);
+  // A program started directly by the host, not by the machine (a plain host program: the test
+  // program would end at once without a machine to run in).
+  w9x::test::Process host("sleep", {"60"});
+  const pid_t pid = host.Pid();
   EXPECT_EQ(OpenProcess(PROCESS_TERMINATE, FALSE, static_cast<DWORD>(pid)), nullptr);
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
   EXPECT_EQ(OpenProcess(PROCESS_TERMINATE, FALSE, static_cast<DWORD>(::getpid())), nullptr);
   EXPECT_EQ(OpenProcess(PROCESS_TERMINATE, FALSE, 1), nullptr);
-  EXPECT_EQ(::kill(pid, 0), 0);  // still there
-  ::kill(pid, SIGKILL);
-  ::waitpid(pid, nullptr, 0);
+  EXPECT_TRUE(host.Running());
 }
 
 TEST_F(SnapshotTest, OpenWithoutTerminateAccessCannotTerminate) {
@@ -132,20 +126,13 @@ TEST_F(SnapshotTest, AMachineProgramStartedElsewhereRegistersItself) {
   // Started by the host with W9X_PROGRAM, as `w9x run` or a desktop launcher would.
   Install("WINDOWS/Self.exe");
   auto ready = Outside("self-ready");
-  pid_t pid = 0;
-  std::string prog = C("WINDOWS/Self.exe").string();
-  std::string readyArg = ready.string();
-  char a0[] = "Self.exe", a1[] = "--ready";
-  char *argv[] = {a0, a1, readyArg.data(), nullptr};
-  std::string envMachine = "W9X_MACHINE=" + root_.string();
-  char *envp[] = {envMachine.data(), nullptr};
-  ASSERT_EQ(posix_spawn(&pid, prog.c_str(), nullptr, nullptr, argv, envp), 0);
+  w9x::test::Process self(C("WINDOWS/Self.exe"), {"--ready", ready.string()}, OnlyTheMachine(), "Self.exe");
+  const pid_t pid = self.Pid();
   ASSERT_TRUE(WaitUntil([&] { return std::filesystem::exists(ready); }));
   auto snap = Snapshot();
   ASSERT_EQ(snap.size(), 1u);
   EXPECT_EQ(snap[0], std::make_pair(static_cast<DWORD>(pid), std::string("C:\\WINDOWS\\Self.exe")));
-  ::kill(pid, SIGKILL);
-  ::waitpid(pid, nullptr, 0);
+  self.Kill();
 }
 
 TEST_F(SnapshotTest, TheCurrentProgramIsListedWhenItIsAMachineProgram) {

@@ -8,7 +8,9 @@
 #include <sstream>
 #include <string>
 
+#include "testing/machine_processes.h"
 #include "testing/machine_test.h"
+#include "testing/process.h"
 #include "w9x/process.h"
 #include "w9x/registry.h"
 #include "w9x/testing.h"
@@ -47,14 +49,18 @@ class ProcessTest : public w9x::test::MachineTest {
     fs::copy_file(w9x::test::TestProgram(), target, fs::copy_options::overwrite_existing);
   }
 
+  // The environment of a program the host starts itself: nothing but the machine's name.
+  w9x::test::Environment OnlyTheMachine() const {
+    w9x::test::Environment env;
+    env.inherit = false;
+    env.set = {"W9X_MACHINE=" + root_.string()};
+    return env;
+  }
+
   // A host file (marker, report) outside the machine's drives.
   fs::path Outside(const std::string &name) const { return outside_ / name; }
 
-  bool Listed(DWORD pid) const {
-    for (const auto &p : w9x::MachineProcesses())
-      if (p.pid == pid) return true;
-    return false;
-  }
+  static bool Listed(DWORD pid) { return w9x::test::Listed(pid); }
 
   static std::string ReportValue(const std::string &report, const std::string &key) {
     std::istringstream in(report);
