@@ -15,6 +15,7 @@
 #include "frontend/PLR.h"
 #include "frontend/Unit1.h"
 #include "support/TessivarFixture.h"
+#include "testing/pixels.h"
 #include "vcl/Forms.h"
 #include "vcl/Testing.h"
 #include "win/libloader.h"
@@ -335,7 +336,26 @@ TEST_F(SoundPanelTest, LookOfThePanelWhileAWavePlays) {
   ASSERT_EQ(Main->left->Position(), 12);
   // The preview area: the LED panel with its bars and buttons, and the slider below it.
   QImage image = vcl::qt::WidgetOf(Main->Panel4)->grab().toImage().convertToFormat(QImage::Format_RGB32);
-  ASSERT_FALSE(image.isNull());
+  ASSERT_EQ(image.size(), QSize(122, 142));
+  const QColor lit(0, 255, 0), unlit(0, 0x30, 0);
+  // Inside the panel's one-pixel frame, each bar 84 high holds 20 blocks of 3 with 1 between,
+  // lit from the bottom: level 12 of 15 lights 16 of them.
+  auto litBlocks = [&](int x) {
+    int n = 0;
+    for (int i = 0; i < 20; ++i) {
+      const QColor c = image.pixelColor(x, 1 + 4 + 81 - 4 * i);
+      if (c == lit) {
+        ++n;
+      } else {
+        EXPECT_EQ(c, unlit) << "block " << i;
+      }
+    }
+    return n;
+  };
+  EXPECT_EQ(litBlocks(1 + 4 + 5), 16) << "left";
+  EXPECT_EQ(litBlocks(1 + 106 + 5), 16) << "right: the wave is as loud on both channels";
+  // "01:37" on the LED: 16 segments of 6 x 2 pixels and a colon of two 2 x 2 dots are lit.
+  EXPECT_EQ(pixels::CountOf(image, QRect(1 + 20, 1 + 8, 80, 30), lit), 16 * 12 + 2 * 4);
   const fs::path out = fs::path(W9X_BUILD_DIR) / "look";
   fs::create_directories(out);
   EXPECT_TRUE(image.save(QString::fromStdString((out / "sound-panel.png").string())));

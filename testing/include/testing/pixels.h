@@ -7,6 +7,7 @@
 #include <QImage>
 #include <QRect>
 #include <cstdlib>
+#include <ostream>
 #include <string>
 
 namespace pixels {
@@ -63,3 +64,6 @@ inline QColor UnderBlack(const QColor &c, int alpha) {
 }
 
 }  // namespace pixels
+
+// Failure messages show a colour as (r,g,b), not as the bytes of the object.
+inline void PrintTo(const QColor &c, std::ostream *os) { *os << pixels::Describe(c); }
