@@ -16,6 +16,7 @@
 #include "frontend/Unit6.h"
 #include "pictures/builders.h"
 #include "support/TessivarFixture.h"
+#include "testing/pixels.h"
 #include "vcl/SysUtils.h"
 #include "vcl/Testing.h"
 #include "vcl/qt/Controls.h"
@@ -274,28 +275,45 @@ TEST_F(PreviewsTest, ViewItemWithoutSelectionReportsTheListError) {
   EXPECT_FALSE(Form6->Visible());
 }
 
-// Pictures of the preview area for a person to look at, in build/look.
-void SaveLook(TControl *control, const char *name) {
+// Pictures of the preview area, probed, and written to build/look for a person to look at.
+QImage SaveLook(TControl *control, const char *name) {
   QImage image = vcl::qt::WidgetOf(control)->grab().toImage().convertToFormat(QImage::Format_RGB32);
-  ASSERT_FALSE(image.isNull());
   const std::filesystem::path out = std::filesystem::path(W9X_BUILD_DIR) / "look";
   std::filesystem::create_directories(out);
   EXPECT_TRUE(image.save(QString::fromStdString((out / name).string())));
+  return image;
 }
 
 TEST_F(PreviewsTest, LookOfThePreviewWithAPictureAndAThemeWallpaper) {
-  WriteFile("C:\\PICS\\SUNSET.jpg", Jpeg(400, 300, [](int x, int y) {
-              return Rgb{uint8_t(255 - y / 2), uint8_t(120 + x / 8), uint8_t(40 + (x * y) % 90)};
-            }));
+  auto sunset = [](int x, int y) { return Rgb{uint8_t(255 - y / 2), uint8_t(120 + x / 8), uint8_t(40 + (x * y) % 90)}; };
+  WriteFile("C:\\PICS\\SUNSET.jpg", Jpeg(400, 300, sunset));
   ShowList(catWallpaper, {"C:\\PICS\\SUNSET.jpg"}, 0);
   Main->Show();
   Main->View("C:\\PICS\\SUNSET.jpg");
-  SaveLook(Main->Panel4, "preview-picture.png");
+  // The picture stretched over the 120 x 140 inside of the panel's one-pixel frame: red falls
+  // from top to bottom, green rises from left to right (the blue's fine pattern is left to JPEG).
+  QImage image = SaveLook(Main->Panel4, "preview-picture.png");
+  ASSERT_EQ(image.size(), QSize(122, 142));
+  for (QPoint at : {QPoint(10, 10), QPoint(110, 10), QPoint(10, 130), QPoint(110, 130), QPoint(60, 70)}) {
+    const Rgb want = sunset(at.x() * 400 / 120, at.y() * 300 / 140);
+    const QColor got = image.pixelColor(1 + at.x(), 1 + at.y());
+    EXPECT_NEAR(got.red(), want.r, 12) << at.x() << "," << at.y();
+    EXPECT_NEAR(got.green(), want.g, 12) << at.x() << "," << at.y();
+  }
 
   SetProfile("C:\\PICS\\Sea.theme", "Control Panel\\Desktop", "Wallpaper", "%ThemeDir%WIDE.bmp");
   ShowList(catTheme, {"C:\\PICS\\Sea.theme"}, 0);
   Main->getthemewall("C:\\PICS\\Sea.theme", "C:\\PICS\\");
-  SaveLook(Main->Panel4, "preview-theme-wallpaper.png");
+  // The theme's wallpaper, its four quadrants stretched over the whole preview.
+  image = SaveLook(Main->Panel4, "preview-theme-wallpaper.png");
+  ASSERT_EQ(image.size(), QSize(122, 142));
+  const std::pair<QPoint, QColor> quadrants[] = {{{1 + 30, 1 + 35}, QColor(255, 0, 0)},
+                                                 {{1 + 90, 1 + 35}, QColor(0, 255, 0)},
+                                                 {{1 + 30, 1 + 105}, QColor(0, 0, 255)},
+                                                 {{1 + 90, 1 + 105}, QColor(255, 255, 255)},
+                                                 {{1 + 2, 1 + 2}, QColor(255, 0, 0)},
+                                                 {{1 + 117, 1 + 137}, QColor(255, 255, 255)}};
+  for (const auto &[at, colour] : quadrants) EXPECT_TRUE(pixels::PixelIs(image, at.x(), at.y(), colour));
 }
 
 }  // namespace
