@@ -13,6 +13,7 @@
 #include "frontend/Unit6.h"
 #include "pictures/builders.h"
 #include "support/TessivarFixture.h"
+#include "testing/pixels.h"
 #include "vcl/Testing.h"
 #include "vcl/qt/Controls.h"
 #include "win/windows.h"
@@ -269,25 +270,43 @@ TEST_F(ViewerTest, ViewAnimationPlaysTheShownStartupLogoOrTheInstalledOne) {
 }
 
 TEST_F(ViewerTest, LookOfTheViewerStretchedAndAtNaturalSize) {
+  auto hills = [](int x, int y) {
+    bool hill = y > 330 + int(60 * std::sin(x / 90.0));
+    return hill ? Rgb{uint8_t(40 + y / 10), uint8_t(120 + x / 10), 50} : Rgb{uint8_t(90 + y / 5), uint8_t(150 + y / 6), 230};
+  };
   std::string photo = "C:\\PICS\\HILLS.bmp";
-  WriteFile(photo, Bmp24(800, 600, [](int x, int y) {
-              bool hill = y > 330 + int(60 * std::sin(x / 90.0));
-              return hill ? Rgb{uint8_t(40 + y / 10), uint8_t(120 + x / 10), 50}
-                          : Rgb{uint8_t(90 + y / 5), uint8_t(150 + y / 6), 230};
-            }));
+  WriteFile(photo, Bmp24(800, 600, hills));
   ShowList(catWallpaper, {photo});
   Open(0);
   const std::filesystem::path out = std::filesystem::path(W9X_BUILD_DIR) / "look";
   std::filesystem::create_directories(out);
   auto save = [&](const char *name) {
-    QImage image = vcl::qt::WidgetOf(Form6)->grab().toImage();
-    ASSERT_FALSE(image.isNull());
+    QImage image = vcl::qt::WidgetOf(Form6)->grab().toImage().convertToFormat(QImage::Format_RGB32);
     EXPECT_TRUE(image.save(QString::fromStdString((out / name).string())));
+    return image;
   };
-  save("viewer-stretched.png");
+  // What the frame shows at (x, y) of its inside, which starts at (9, 9) of the window.
+  auto expectShown = [&](const QImage &image, int x, int y, int sourceX, int sourceY, int tolerance) {
+    const Rgb want = hills(sourceX, sourceY);
+    EXPECT_TRUE(pixels::PixelIs(image, 9 + x, 9 + y, QColor(want.r, want.g, want.b), tolerance));
+  };
+  {
+    SCOPED_TRACE("stretched: the whole photo over the 535 x 439 frame");
+    QImage image = save("viewer-stretched.png");
+    for (QPoint at : {QPoint(20, 20), QPoint(500, 30), QPoint(100, 400), QPoint(520, 420), QPoint(260, 150)})
+      expectShown(image, at.x(), at.y(), at.x() * 800 / 535, at.y() * 600 / 439, 2);
+  }
   VclTest::UserClick(Form6->CheckBox1);
   Drag(300, 250);
-  save("viewer-natural-size.png");
+  {
+    // At natural size from (1, 1) of the frame, a drag to (300, 250) puts the photo's middle
+    // under the pointer: it moves to (1 + 300 - 400, 1 + 250 - 300), and the inside, which starts
+    // at (1, 1), shows the photo from (100, 50).
+    SCOPED_TRACE("natural size, dragged");
+    QImage image = save("viewer-natural-size.png");
+    for (QPoint at : {QPoint(0, 0), QPoint(100, 50), QPoint(400, 400), QPoint(534, 438), QPoint(250, 300)})
+      expectShown(image, at.x(), at.y(), at.x() + 100, at.y() + 50, 0);
+  }
 }
 
 }  // namespace
