@@ -217,8 +217,17 @@ TEST_F(AnimationTest, LookOfTheAnimationWindow) {
               return uint8_t(d < 60 ? int(d) : 64 + int(d) % 192);
             }, 256, 64));
   Form5->LoadLogo("C:\\LOGOS\\Rings.sys");
+  ASSERT_EQ(Form5->FirstAnimated, 64);
   Form5->Show();
   for (int i = 0; i < 5; ++i) Form5->Timer1->Fire();
+  // Five steps on, across the middle row: the still centre shows its own entries, each ring the
+  // entry five further on.
+  const w9x::gdi::Frame f = Render();
+  for (auto [x, index] : {std::pair{160, 0}, {200, 40}, {130, 30}, {260, 64 + 100 + 5}, {40, 64 + 120 + 5},
+                          {305, 64 + 145 + 5}}) {
+    SCOPED_TRACE("logo column " + std::to_string(x));
+    EXPECT_EQ(Column(f, x), Argb(palette[size_t(index)]));
+  }
   QImage image = vcl::qt::WidgetOf(Form5)->grab().toImage().scaled(512, 384, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
   const std::filesystem::path out = std::filesystem::path(W9X_BUILD_DIR) / "look";
   std::filesystem::create_directories(out);
