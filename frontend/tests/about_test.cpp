@@ -6,7 +6,7 @@
 #include "frontend/PLR.h"
 #include "frontend/Unit1.h"
 #include "frontend/Unit4.h"
-#include "support/TessivarFixture.h"
+#include "support/tessivar_fixture.h"
 #include "vcl/ExtCtrls.h"
 #include "vcl/Testing.h"
 #include "testing/setup_machine.h"

@@ -10,8 +10,8 @@
 
 #include "w9x/testing.h"
 #include "frontend/PLR.h"
-#include "support/Drop.h"
-#include "support/ListsFixture.h"
+#include "support/drop.h"
+#include "support/lists_fixture.h"
 #include "vcl/Testing.h"
 #include "win/shellapi.h"
 #include "win/windows.h"

@@ -12,7 +12,7 @@
 #include "w9x/display.h"
 #include "frontend/Unit5.h"
 #include "pictures/builders.h"
-#include "support/TessivarFixture.h"
+#include "support/tessivar_fixture.h"
 #include "vcl/Testing.h"
 #include "win/windows.h"
 

@@ -10,7 +10,7 @@
 #include "frontend/Unit6.h"
 #include "pictures/builders.h"
 #include "testing/machine_processes.h"
-#include "support/TessivarFixture.h"
+#include "support/tessivar_fixture.h"
 #include "vcl/Registry.h"
 #include "vcl/System.h"
 #include "vcl/Testing.h"

@@ -9,7 +9,7 @@
 #include "frontend/Unit1.h"
 #include "frontend/Unit4.h"
 #include "frontend/options.h"
-#include "support/TessivarFixture.h"
+#include "support/tessivar_fixture.h"
 #include "vcl/Testing.h"
 #include "vcl/qt/Controls.h"
 #include "win/windows.h"

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "frontend/PLR.h"
-#include "support/TessivarFixture.h"
+#include "support/tessivar_fixture.h"
 #include "vcl/Testing.h"
 #include "win/windows.h"
 

@@ -8,7 +8,7 @@
 
 #include "frontend/PLR.h"
 #include "packs/LMD.h"
-#include "support/TessivarFixture.h"
+#include "support/tessivar_fixture.h"
 #include "vcl/StdCtrls.h"
 #include "vcl/qt/Controls.h"
 #include "w9x/setup.h"

@@ -6,7 +6,7 @@
 #include "frontend/PLR.h"
 #include "frontend/Unit1.h"
 #include "testing/machine_processes.h"
-#include "support/TessivarFixture.h"
+#include "support/tessivar_fixture.h"
 #include "vcl/Forms.h"
 #include "vcl/IniFiles.h"
 #include "vcl/Testing.h"

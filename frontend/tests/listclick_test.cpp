@@ -8,7 +8,7 @@
 #include "frontend/Unit6.h"
 #include "pictures/builders.h"
 #include "testing/machine_processes.h"
-#include "support/TessivarFixture.h"
+#include "support/tessivar_fixture.h"
 #include "vcl/Testing.h"
 #include "win/windows.h"
 

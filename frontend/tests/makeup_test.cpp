@@ -7,7 +7,7 @@
 #include "frontend/Unit5.h"
 #include "frontend/Unit6.h"
 #include "frontend/options.h"
-#include "support/TessivarFixture.h"
+#include "support/tessivar_fixture.h"
 #include "vcl/qt/Controls.h"
 #include "win/winuser.h"
 

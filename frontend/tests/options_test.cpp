@@ -11,7 +11,7 @@
 #include "frontend/Unit4.h"
 #include "frontend/options.h"
 #include "pictures/builders.h"
-#include "support/TessivarFixture.h"
+#include "support/tessivar_fixture.h"
 #include "vcl/Testing.h"
 #include "testing/setup_machine.h"
 #include "win/windows.h"

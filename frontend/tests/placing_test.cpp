@@ -6,7 +6,7 @@
 #include "frontend/PLR.h"
 #include "frontend/Unit1.h"
 #include "pictures/builders.h"
-#include "support/TessivarFixture.h"
+#include "support/tessivar_fixture.h"
 #include "vcl/Registry.h"
 #include "vcl/Testing.h"
 #include "win/windows.h"

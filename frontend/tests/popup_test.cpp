@@ -1,6 +1,6 @@
 // The list's and the browser's pop-up menus: side-bar colour and per-category captions.
 #include "frontend/PLR.h"
-#include "support/TessivarFixture.h"
+#include "support/tessivar_fixture.h"
 #include "vcl/System.h"
 #include "vcl/Testing.h"
 

@@ -15,7 +15,7 @@
 #include "frontend/Unit1.h"
 #include "frontend/Unit6.h"
 #include "pictures/builders.h"
-#include "support/TessivarFixture.h"
+#include "support/tessivar_fixture.h"
 #include "testing/pixels.h"
 #include "vcl/SysUtils.h"
 #include "vcl/Testing.h"

@@ -7,7 +7,7 @@
 #include "common/Layout.h"
 #include "frontend/PLR.h"
 #include "frontend/Unit1.h"
-#include "support/ListsFixture.h"
+#include "support/lists_fixture.h"
 #include "vcl/Testing.h"
 #include "win/windows.h"
 

@@ -4,7 +4,7 @@
 #include "w9x/testing.h"
 #include "frontend/PLR.h"
 #include "frontend/Unit1.h"
-#include "support/TessivarFixture.h"
+#include "support/tessivar_fixture.h"
 #include "vcl/Testing.h"
 #include "win/sysinfo.h"
 

@@ -6,7 +6,7 @@
 #include "frontend/Unit6.h"
 #include "frontend/options.h"
 #include "pictures/builders.h"
-#include "support/TessivarFixture.h"
+#include "support/tessivar_fixture.h"
 #include "vcl/Testing.h"
 
 using namespace pictures;

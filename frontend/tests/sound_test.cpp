@@ -14,7 +14,7 @@
 #include "fake_state.h"
 #include "frontend/PLR.h"
 #include "frontend/Unit1.h"
-#include "support/TessivarFixture.h"
+#include "support/tessivar_fixture.h"
 #include "testing/pixels.h"
 #include "vcl/Forms.h"
 #include "vcl/Testing.h"

@@ -6,7 +6,7 @@
 #include "frontend/Unit1.h"
 #include "frontend/Unit4.h"
 #include "frontend/Unit6.h"
-#include "support/TessivarFixture.h"
+#include "support/tessivar_fixture.h"
 #include "vcl/Registry.h"
 #include "vcl/Testing.h"
 #include "win/windows.h"

@@ -5,7 +5,7 @@
 #include "frontend/PLR.h"
 #include "frontend/Unit1.h"
 #include "frontend/Unit6.h"
-#include "support/TessivarFixture.h"
+#include "support/tessivar_fixture.h"
 #include "vcl/Testing.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include "frontend/Unit5.h"
 #include "frontend/Unit6.h"
 #include "pictures/builders.h"
-#include "support/TessivarFixture.h"
+#include "support/tessivar_fixture.h"
 #include "testing/pixels.h"
 #include "vcl/Testing.h"
 #include "vcl/qt/Controls.h"

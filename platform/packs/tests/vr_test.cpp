@@ -1,5 +1,5 @@
 #include "packs/Vr.h"
-#include "support/PacksFixture.h"
+#include "support/packs_fixture.h"
 
 using packs::testing::ColorOf;
 using packs::testing::PacksTest;

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "packs/ProgramIcon.h"
-#include "support/PeBuilder.h"
+#include "support/pe_builder.h"
 
 using namespace packs::testing;
 

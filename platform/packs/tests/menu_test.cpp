@@ -1,7 +1,7 @@
 #include <QImage>
 
 #include "packs/JOV.h"
-#include "support/PacksFixture.h"
+#include "support/packs_fixture.h"
 #include "vcl/StdCtrls.h"
 #include "vcl/Testing.h"
 

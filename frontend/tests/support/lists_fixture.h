@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "frontend/Categories.h"
-#include "support/TessivarFixture.h"
+#include "support/tessivar_fixture.h"
 
 class TListBox;
 

@@ -10,7 +10,7 @@
 #include "packs/JOV.h"
 #include "packs/LMD.h"
 #include "packs/Vr.h"
-#include "support/PacksFixture.h"
+#include "support/packs_fixture.h"
 #include "vcl/ExtCtrls.h"
 #include "vcl/qt/Controls.h"
 

@@ -1,4 +1,4 @@
-#include "support/TessivarFixture.h"
+#include "support/tessivar_fixture.h"
 
 #include <fstream>
 #include <iterator>

@@ -1,4 +1,4 @@
-#include "support/ListsFixture.h"
+#include "support/lists_fixture.h"
 
 #include <cstring>
 

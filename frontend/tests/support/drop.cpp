@@ -1,4 +1,4 @@
-#include "support/Drop.h"
+#include "support/drop.h"
 
 #include <QAbstractScrollArea>
 #include <QApplication>

@@ -5,8 +5,8 @@
 #include "assets/assets.h"
 #include "packs/JOV.h"
 #include "packs/LMD.h"
-#include "support/PacksFixture.h"
-#include "support/PeBuilder.h"
+#include "support/packs_fixture.h"
+#include "support/pe_builder.h"
 #include "vcl/ExtCtrls.h"
 #include "win/shellapi.h"
 

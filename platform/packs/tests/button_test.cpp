@@ -2,7 +2,7 @@
 #include <QKeyEvent>
 
 #include "packs/LMD.h"
-#include "support/PacksFixture.h"
+#include "support/packs_fixture.h"
 #include "vcl/qt/Controls.h"
 
 using packs::testing::PacksTest;

@@ -9,7 +9,7 @@
 #include "vcl/qt/Controls.h"
 #include "w9x/files.h"
 #include "packs/DropFiles.h"
-#include "support/PacksFixture.h"
+#include "support/packs_fixture.h"
 #include "vcl/StdCtrls.h"
 
 using packs::testing::PacksTest;
