@@ -41,13 +41,6 @@ inline int CountOf(const QImage &image, const QRect &box, const QColor &color, i
   return n;
 }
 
-// How many pixels inside `box` differ from `background` by more than `tolerance`: text or
-// lines drawn over a plain ground.
-inline int CountUnlike(const QImage &image, const QRect &box, const QColor &background, int tolerance = 24) {
-  return box.intersected(image.rect()).width() * box.intersected(image.rect()).height() -
-         CountOf(image, box, background, tolerance);
-}
-
 // The colour a bitmap tiled from the origin shows at (x, y).
 inline QColor TileAt(const QImage &tile, int x, int y) { return tile.pixelColor(x % tile.width(), y % tile.height()); }
 
