@@ -332,7 +332,10 @@ bool ReadOnly(const fs::path &file) {
   return ::stat(file.c_str(), &st) == 0 && !(st.st_mode & S_IWUSR);
 }
 
-bool Unsafe(std::string_view s) { return s.find_first_of("\r\n") != std::string_view::npos; }
+// Two scans: find_first_of would look each character up in the set.
+bool Unsafe(std::string_view s) {
+  return s.find('\r') != std::string_view::npos || s.find('\n') != std::string_view::npos;
+}
 
 // One change to the parsed file. Returns false when the file would stay as it is.
 // Sets `append` to the bytes to add at the end when the change only appends.
@@ -536,13 +539,15 @@ bool AbsoluteWindowsPath(std::string_view win) {
 }
 
 // Opens the file a Windows path names for holding; null when it is not such a file.
-std::unique_ptr<Held> OpenHeld(std::string_view win, std::shared_ptr<const DriveMap> map) {
+// Sets host to the file when it resolves but cannot be held, as w9x::ToHost would.
+std::unique_ptr<Held> OpenHeld(std::string_view win, std::shared_ptr<const DriveMap> map,
+                               std::optional<fs::path> &host) {
   WinPath p;
   HostPath h;
   DWORD err = 0;
-  if (!AbsoluteWindowsPath(win) || !ParseWindowsPath(win, p, err) || p.parts.empty() || p.trailingSeparator ||
-      !ResolveHost(p, h, err) || !h.plain || !h.exists)
-    return nullptr;
+  if (!AbsoluteWindowsPath(win) || !ParseWindowsPath(win, p, err) || !ResolveHost(p, h, err)) return nullptr;
+  host = h.host;
+  if (p.parts.empty() || p.trailingSeparator || !h.plain || !h.exists) return nullptr;
   auto held = std::make_unique<Held>();
   held->map = std::move(map);
   held->file = h.host.string();
@@ -572,8 +577,8 @@ bool Reopen(Held &held, FileIdentity &id) {
 }
 
 // One change through a held file, the folder locked. Caller holds g_mutex.
-void ChangeHeld(Held &held, FileIdentity id, std::string_view section, std::optional<std::string_view> key,
-                std::optional<std::string_view> value) {
+void WriteHeld(Held &held, FileIdentity id, std::string_view section, std::optional<std::string_view> key,
+               std::optional<std::string_view> value) {
   std::shared_ptr<Doc> doc;
   std::string append;
   bool changed;
@@ -598,23 +603,13 @@ void ChangeHeld(Held &held, FileIdentity id, std::string_view section, std::opti
   });
 }
 
-// One change through a held file. False, having changed nothing, when the file is not held
-// and cannot be, or is no longer what was held: the long way then finds what it is now.
-bool ApplyHeld(std::string_view win, std::string_view section, std::optional<std::string_view> key,
-               std::optional<std::string_view> value) {
-  // The drive map and a resolution read machine.ini through this file's own functions.
-  auto map = CurrentDriveMap();
-  std::unique_lock lock(g_mutex);
-  auto it = g_held.find(win);
-  if (it == g_held.end() || it->second.map != map) {
-    if (it != g_held.end()) g_held.erase(it);
-    lock.unlock();
-    auto opened = OpenHeld(win, map);
-    if (!opened) return false;
-    lock.lock();
-    if (g_held.size() >= 16) g_held.clear();
-    it = g_held.insert_or_assign(std::string(win), std::move(*opened)).first;
-  }
+using HeldIt = decltype(g_held)::iterator;
+
+// Locks the held file's folder and writes the change; false, having changed nothing and
+// let go of the file, when its path no longer leads to a file to write through. Caller
+// holds g_mutex.
+bool ChangeHeld(HeldIt it, std::string_view section, std::optional<std::string_view> key,
+                std::optional<std::string_view> value) {
   Held &held = it->second;
   if (!held.folder->Lock()) {
     g_held.erase(it);
@@ -624,7 +619,7 @@ bool ApplyHeld(std::string_view win, std::string_view section, std::optional<std
   bool open;
   try {
     open = Reopen(held, id);
-    if (open) ChangeHeld(held, id, section, key, value);
+    if (open) WriteHeld(held, id, section, key, value);
   } catch (...) {
     held.folder->Unlock();
     throw;
@@ -632,6 +627,38 @@ bool ApplyHeld(std::string_view win, std::string_view section, std::optional<std
   held.folder->Unlock();
   if (!open) g_held.erase(it);
   return open;
+}
+
+// One change through a held file. False, having changed nothing, when the file is not held
+// and cannot be, or is no longer what was held: the long way then finds what it is now
+// (or takes host, the file as just resolved).
+bool ApplyHeld(std::string_view win, std::string_view section, std::optional<std::string_view> key,
+               std::optional<std::string_view> value, std::optional<fs::path> &host) {
+  // The drive map and a resolution read machine.ini through this file's own functions, so
+  // they come before g_mutex; what they cannot do, the long way reports.
+  std::shared_ptr<const DriveMap> map;
+  try {
+    map = CurrentDriveMap();
+  } catch (const std::exception &) {
+    return false;
+  }
+  {
+    std::lock_guard lock(g_mutex);
+    auto it = g_held.find(win);
+    if (it != g_held.end() && it->second.map == map) return ChangeHeld(it, section, key, value);
+    if (it != g_held.end()) g_held.erase(it);
+  }
+  std::unique_ptr<Held> opened;
+  try {
+    opened = OpenHeld(win, map, host);
+  } catch (const std::exception &) {
+    return false;
+  }
+  if (!opened) return false;
+  host.reset();  // looked at again if holding fails now
+  std::lock_guard lock(g_mutex);
+  if (g_held.size() >= 16) g_held.clear();
+  return ChangeHeld(g_held.insert_or_assign(std::string(win), std::move(*opened)).first, section, key, value);
 }
 
 // The Windows path of the file a profile function names: a bare file name lies in the Windows folder.
@@ -855,8 +882,9 @@ BOOL WritePrivateProfileStringA(LPCSTR lpAppName, LPCSTR lpKeyName, LPCSTR lpStr
     std::optional<std::string_view> key, value;
     if (lpKeyName) key = lpKeyName;
     if (lpKeyName && lpString) value = lpString;
-    if (Refusal(lpAppName, key, value) || !ApplyHeld(*win, lpAppName, key, value)) {
-      auto host = w9x::ToHost(*win, false);
+    std::optional<fs::path> host;
+    if (Refusal(lpAppName, key, value) || !ApplyHeld(*win, lpAppName, key, value, host)) {
+      if (!host) host = w9x::ToHost(*win, false);
       if (!host) return FALSE;
       Apply(*host, lpAppName, key, value);
     }

@@ -79,8 +79,9 @@ bool IsTempName(std::string_view name);
 // path, or -1 with errno.
 int CreateTemp(const std::filesystem::path &dir, std::filesystem::path &path, mode_t mode);
 void ClearStaleTemps(const std::filesystem::path &dir);
-// The same, with the folder's identity as just seen.
-void ClearStaleTemps(const std::filesystem::path &dir, const FileIdentity &now);
+// The same, with the folder's identity as just seen. True when the folder, as now, holds
+// none: it needs no look until it changes.
+bool ClearStaleTemps(const std::filesystem::path &dir, const FileIdentity &now);
 
 // An exclusive lock on a folder, held across processes for as long as it lives
 // (flock on the folder itself, so no lock file appears in it).
@@ -140,6 +141,7 @@ class HeldFolder {
   SeenWay way_;
   int fd_ = -1;
   unsigned forks_ = 0;
+  FileIdentity cleared_;  // the folder when its stale temporary files were last cleared
 };
 
 // Thread-local last error of the Windows functions.

@@ -204,7 +204,7 @@ void ClearStaleTemps(const std::filesystem::path &dir) {
   if (id.exists) ClearStaleTemps(dir, id);
 }
 
-void ClearStaleTemps(const std::filesystem::path &dir, const FileIdentity &now) {
+bool ClearStaleTemps(const std::filesystem::path &dir, const FileIdentity &now) {
   // A folder that did not change since it was last cleared holds no new leftovers,
   // unless one of their writers was still running then.
   static std::mutex mutex;
@@ -212,7 +212,7 @@ void ClearStaleTemps(const std::filesystem::path &dir, const FileIdentity &now) 
   {
     std::lock_guard lock(mutex);
     auto it = cleared.find(dir.string());
-    if (it != cleared.end() && it->second == now) return;
+    if (it != cleared.end() && it->second == now) return true;
   }
   bool running = false, removed = false;
   if (DIR *d = ::opendir(dir.c_str())) {
@@ -233,6 +233,7 @@ void ClearStaleTemps(const std::filesystem::path &dir, const FileIdentity &now) 
   if (cleared.size() > 256) cleared.clear();
   if (running) cleared.erase(dir.string());
   else cleared[dir.string()] = removed ? Identify(dir) : now;
+  return !running && !removed;
 }
 
 FolderLock::FolderLock(const std::filesystem::path &dir) {
@@ -298,7 +299,9 @@ bool HeldFolder::Lock() {
     Unlock();
     return false;
   }
-  ClearStaleTemps(path(), IdentityOf(st));
+  // The folder as it was cleared last holds no new leftovers (our own appends leave it so).
+  const FileIdentity now = IdentityOf(st);
+  if (now != cleared_) cleared_ = ClearStaleTemps(path(), now) ? now : FileIdentity{};
   return true;
 }
 
