@@ -1,6 +1,7 @@
 # The system's own folders include only the C++ standard library, the Windows headers (win/),
 # the class library (vcl/), the component packs (packs/), the assets and their own headers:
-# never the toolkit, the host helpers (w9x/) or the host's system headers.
+# never the toolkit, the host helpers (w9x/) or the host's system headers. The public headers
+# they include name no toolkit type either (below).
 # Run as: cmake -DROOT=<source dir> -P CheckLayers.cmake
 set(std_headers algorithm any array atomic bit bitset cassert cctype cerrno cfloat charconv chrono
   cinttypes climits clocale cmath compare complex concepts condition_variable cstdarg cstddef cstdint
@@ -49,7 +50,42 @@ foreach(folder frontend media uninstall common)
     endforeach()
   endforeach()
 endforeach()
+
+# The public headers of the class library and the packs, which the programs include, name no
+# toolkit type: no Q class, no Qt:: name, no toolkit header and no header of the toolkit side
+# (vcl/qt/, which only the class library, the packs, the tests and the benchmarks see).
+# Comments and string literals do not count.
+file(GLOB_RECURSE headers ${ROOT}/platform/vcl/include/*.h ${ROOT}/platform/packs/include/*.h)
+foreach(f ${headers})
+  file(RELATIVE_PATH rel ${ROOT} ${f})
+  file(READ ${f} text)
+  string(REGEX REPLACE "/\\*[^*]*\\*+([^/*][^*]*\\*+)*/" " " text "${text}")
+  string(REGEX REPLACE "//[^\n]*" "" text "${text}")
+  string(REGEX MATCHALL "#[ \t]*include[ \t]*[<\"][^>\"\n]*" includes "${text}")
+  string(REGEX REPLACE "\"([^\"\\\\\n]|\\\\.)*\"" "\"\"" text "${text}")
+  string(REGEX REPLACE "'([^'\\\\\n]|\\\\.)*'" "''" text "${text}")
+  string(REGEX MATCHALL "(^|[^A-Za-z0-9_])(Q[A-Z][A-Za-z0-9_]*|Qt::)" names "${text}")
+  set(found "")
+  foreach(name ${names})
+    string(REGEX REPLACE "^[^Q]+" "" name "${name}")
+    if(name)
+      list(APPEND found ${name})
+    endif()
+  endforeach()
+  foreach(line ${includes})
+    if(line MATCHES "[<\"]((Q|vcl/qt/)[^>\"]*)")
+      list(APPEND found "<${CMAKE_MATCH_1}>")
+    endif()
+  endforeach()
+  if(found)
+    list(REMOVE_DUPLICATES found)
+    list(JOIN found " " found)
+    string(APPEND bad "  ${rel} names the toolkit: ${found}\n")
+  endif()
+endforeach()
+
 if(bad)
-  message(FATAL_ERROR "includes outside the programs' layers:\n${bad}")
+  message(FATAL_ERROR "outside the programs' layers:\n${bad}")
 endif()
-message(STATUS "the programs include only the standard library, win/, vcl/, packs/, assets/ and their own headers")
+message(STATUS "the programs include only the standard library, win/, vcl/, packs/, assets/ and their own headers, "
+               "and the public headers they include name no toolkit type")

@@ -7,6 +7,7 @@
 #include "vcl/SysUtils.h"
 
 using namespace packs::detail;
+using namespace vcl::qt;
 
 // ---------------------------------------------------------------- TJOVPopupMenu
 
@@ -63,8 +64,8 @@ void TJOVPopupMenu::MeasureItem(TMenuItem *Item, TCanvas *Canvas, int &Width, in
     Height = 8;
     return;
   }
-  QFontMetrics fm(menuFont_->ToQFont());
-  QFontMetrics fs(selectedFont_->ToQFont());
+  QFontMetrics fm(ToQFont(*menuFont_));
+  QFontMetrics fs(ToQFont(*selectedFont_));
   QString text = QString::fromStdString(packs::DisplayCaption(Item->Caption()));
   Width = bar + 10 + std::max(fm.horizontalAdvance(text), fs.horizontalAdvance(text)) + 24;
   Height = std::max({fm.height(), fs.height(), 12}) + 6;
@@ -108,7 +109,7 @@ void TJOVPopupMenu::DrawItem(TMenuItem *Item, TCanvas *Canvas, const TRect &Rect
       p.setClipRect(QRect(r.left(), r.top(), bar, r.height()));
       p.translate(r.left(), menuHeight - shift);
       p.rotate(-90);
-      p.setFont(barFont_->ToQFont());
+      p.setFont(ToQFont(*barFont_));
       p.setPen(Q(barFont_->Color()));
       // Upward from the bottom of the whole menu, centred across the bar.
       p.drawText(QRect(4, 0, menuHeight - 8, bar), Qt::AlignLeft | Qt::AlignVCenter,
@@ -136,7 +137,7 @@ void TJOVPopupMenu::DrawItem(TMenuItem *Item, TCanvas *Canvas, const TRect &Rect
       QColor sel = Q(selectedColor_);
       p.fillRect(body.adjusted(1, 1, -1, -1), sel);
     }
-    p.setFont(font->ToQFont());
+    p.setFont(ToQFont(*font));
     QColor pen = Q(font->Color());
     if (!Item->Enabled()) pen = QColor(128, 128, 128);
     p.setPen(pen);

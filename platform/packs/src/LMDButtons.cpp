@@ -9,6 +9,11 @@
 using namespace packs::detail;
 using namespace vcl::qt;
 
+class TLMD3DShapeLabelButton::Shortcut : public QShortcut {
+ public:
+  using QShortcut::QShortcut;
+};
+
 TLMD3DShapeLabelButton::TLMD3DShapeLabelButton(TComponent *AOwner)
     : TGraphicControl(AOwner), face_(std::make_unique<TBitmap>()), glyph_(std::make_unique<TBitmap>()) {
   SetBounds(Left(), Top(), 75, 25);
@@ -98,7 +103,7 @@ void TLMD3DShapeLabelButton::TextChanged() {
   char key = Accelerator();
   if (key && WidgetOf(this)) {
     if (!shortcut_) {
-      shortcut_ = new QShortcut(WidgetOf(this));
+      shortcut_ = new Shortcut(WidgetOf(this));
       shortcut_->setContext(Qt::WindowShortcut);
       QObject::connect(shortcut_, &QShortcut::activated, [this] {
         if (Enabled() && Showing()) Click();
@@ -226,7 +231,7 @@ void TLMD3DShapeLabelButton::Paint() {
   QString qtext = QString::fromStdString(text);
   QString shown = QString::fromStdString(packs::DisplayCaption(text));
   int room = r.width() - 8 - (glyph.isNull() ? 0 : glyph.width() + 4);
-  QFont font = FittingFont(Font()->ToQFont(), shown, room);
+  QFont font = FittingFont(ToQFont(*Font()), shown, room);
   p.setFont(font);
   QFontMetrics fm(font);
   int textW = text.empty() ? 0 : fm.horizontalAdvance(shown);

@@ -89,7 +89,7 @@ void TLMDPanelFill::Paint() {
   if (bevelOuter_ == bvLowered) Bevel(p, r, QColor(0, 0, 0, 170), QColor(255, 255, 255, 170), bevelWidth_);
   String text = Caption();
   if (!text.empty()) {
-    p.setFont(Font()->ToQFont());
+    p.setFont(ToQFont(*Font()));
     p.setPen(Q(Font()->Color()));
     int flags = Qt::AlignVCenter | Qt::TextShowMnemonic;
     flags |= alignment_ == taLeftJustify ? Qt::AlignLeft : alignment_ == taRightJustify ? Qt::AlignRight : Qt::AlignHCenter;

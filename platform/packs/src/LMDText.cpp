@@ -7,6 +7,7 @@
 #include "win/winuser.h"
 
 using namespace packs::detail;
+using namespace vcl::qt;
 
 // ---------------------------------------------------------------- TLMDLEDLabel
 
@@ -178,7 +179,7 @@ void TLMDScrollText::SetPosition(int p) {
 
 void TLMDScrollText::Tick() { SetPosition(position_ + 1); }
 
-int TLMDScrollText::LineHeight() { return QFontMetrics(Font()->ToQFont()).height(); }
+int TLMDScrollText::LineHeight() { return QFontMetrics(ToQFont(*Font())).height(); }
 
 int TLMDScrollText::TextTop() {
   int total = lines_->Count() * LineHeight();
@@ -192,7 +193,7 @@ void TLMDScrollText::Paint() {
   QPainter &p = *pp;
   QRect r(0, 0, Width(), Height());
   p.fillRect(r, Q(Color()));
-  p.setFont(Font()->ToQFont());
+  p.setFont(ToQFont(*Font()));
   p.setPen(Q(Font()->Color()));
   int lh = LineHeight(), y = TextTop();
   int flags = Qt::AlignVCenter | (alignment_ == taLeftJustify    ? Qt::AlignLeft
@@ -232,7 +233,7 @@ void TLMDSimpleLabel::FontChanged() {
 
 void TLMDSimpleLabel::Fit() {
   if (autoSize_) {
-    QFontMetrics fm(Font()->ToQFont());
+    QFontMetrics fm(ToQFont(*Font()));
     String shown = packs::DisplayCaption(Caption());
     SetBounds(Left(), Top(), fm.horizontalAdvance(QString::fromStdString(shown)) + 2, fm.height());
   }
@@ -260,7 +261,7 @@ void TLMDSimpleLabel::Paint() {
   QPainter *pp = PainterOf(Canvas());
   if (!pp) return;
   QPainter &p = *pp;
-  p.setFont(Font()->ToQFont());
+  p.setFont(ToQFont(*Font()));
   p.setPen(Q(Font()->Color()));
   int flags = Qt::AlignVCenter | Qt::TextShowMnemonic |
               (alignment_ == taLeftJustify ? Qt::AlignLeft : alignment_ == taRightJustify ? Qt::AlignRight : Qt::AlignHCenter);

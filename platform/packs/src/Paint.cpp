@@ -81,8 +81,6 @@ void Bevel(QPainter &p, QRect r, const QColor &light, const QColor &dark, int wi
   p.restore();
 }
 
-QPainter *PainterOf(TCanvas *canvas) { return canvas ? canvas->Painter() : nullptr; }
-
 }  // namespace packs::detail
 
 namespace packs::detail {

@@ -9,6 +9,7 @@
 
 #include "vcl/Graphics.h"
 #include "vcl/qt/Controls.h"
+#include "vcl/qt/Graphics.h"
 
 namespace packs::detail {
 
@@ -19,8 +20,6 @@ QImage TransparentImage(TBitmap *b);
 void DrawCovering(QPainter &p, const QRect &r, const QImage &img, int style);
 // A bevel of `width` lines: light on the top and left, dark on the bottom and right.
 void Bevel(QPainter &p, QRect r, const QColor &light, const QColor &dark, int width);
-// The painter of a control's canvas during Paint (nullptr outside a paint).
-QPainter *PainterOf(TCanvas *canvas);
 // The font for a caption that must fit in width pixels: the font itself when it fits, else
 // the narrow substitute of its family, else that one smaller (not below 8 pixels), so that
 // no designed caption is cut.

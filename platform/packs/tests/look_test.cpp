@@ -13,6 +13,7 @@
 #include "support/packs_fixture.h"
 #include "vcl/ExtCtrls.h"
 #include "vcl/qt/Controls.h"
+#include "vcl/qt/Graphics.h"
 
 using packs::testing::PacksTest;
 using pixels::CountOf;
@@ -197,7 +198,8 @@ TEST_F(PacksTest, EveryControlUnderTheBuiltInSkins) {
   QImage open(menuWidth + 2, menu->MenuHeight() + 2, QImage::Format_RGB32);
   open.fill(Qt::black);
   {
-    TCanvas canvas(&open);
+    TCanvas canvas;
+    vcl::qt::Attach(&canvas, &open);
     int y = 1;
     for (int i = 0; i < menu->Items()->Count(); ++i) {
       int w = 0, h = 0;

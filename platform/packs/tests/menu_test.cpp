@@ -4,6 +4,7 @@
 #include "support/packs_fixture.h"
 #include "vcl/StdCtrls.h"
 #include "vcl/Testing.h"
+#include "vcl/qt/Graphics.h"
 
 using packs::testing::ColorOf;
 using packs::testing::PacksTest;
@@ -25,7 +26,8 @@ class MenuTest : public PacksTest {
   QImage Render(int width) {
     QImage img(width, menu->MenuHeight(), QImage::Format_RGB32);
     img.fill(Qt::magenta);
-    TCanvas canvas(&img);
+    TCanvas canvas;
+    vcl::qt::Attach(&canvas, &img);
     int y = 0;
     for (int i = 0; i < menu->Items()->Count(); ++i) {
       TMenuItem *item = menu->Items()->Items(i);
@@ -96,7 +98,8 @@ TEST_F(MenuTest, ItemsDrawnInTheirOwnCoordinatesContinueTheBar) {
     menu->MeasureItem(item, &measure, w, h);
     EXPECT_EQ(menu->ItemTop(item), top);
     QImage own(200, h, QImage::Format_RGB32);
-    TCanvas canvas(&own);
+    TCanvas canvas;
+    vcl::qt::Attach(&canvas, &own);
     menu->DrawItem(item, &canvas, Rect(0, 0, 200, h), i == 1);
     canvas.EndPainting();
     for (int y = 0; y < h; ++y) EXPECT_EQ(own.pixel(2, y), whole.pixel(2, top + y)) << i << " " << y;

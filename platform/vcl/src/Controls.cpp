@@ -575,7 +575,7 @@ void TControl::FontChanged() {
 void TControl::ApplyFont() {
   QWidget *w = WidgetOf(this);
   if (!w) return;
-  w->setFont(font_->ToQFont());
+  w->setFont(ToQFont(*font_));
   QPalette pal = w->palette();
   QColor fc = ToQColor(font_->Color());
   for (auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText}) {
@@ -927,7 +927,7 @@ TGraphicControl::TGraphicControl(TComponent *AOwner) : TControl(AOwner), canvas_
   auto *w = new PaintWidget();
   w->paint = [this](QWidget *target) {
     canvas_->Font()->Assign(Font());
-    canvas_->Attach(target);
+    Attach(canvas_.get(), target);
     Vcl::Guard([&] { Paint(); });
     canvas_->Detach();
   };
@@ -942,7 +942,7 @@ TCustomControl::TCustomControl(TComponent *AOwner) : TWinControl(AOwner), canvas
   auto *w = new PaintWidget();
   w->paint = [this](QWidget *target) {
     canvas_->Font()->Assign(Font());
-    canvas_->Attach(target);
+    Attach(canvas_.get(), target);
     Vcl::Guard([&] { Paint(); });
     canvas_->Detach();
   };

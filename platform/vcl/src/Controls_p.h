@@ -8,6 +8,7 @@
 
 #include "vcl/Controls.h"
 #include "vcl/qt/Controls.h"
+#include "vcl/qt/Graphics.h"
 
 class QKeyEvent;
 

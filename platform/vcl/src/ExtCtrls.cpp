@@ -64,7 +64,7 @@ TRect TCustomPanel::AlignRect() const {
 }
 
 void TCustomPanel::Paint() {
-  QPainter *p = TCustomControl::Canvas()->Painter();
+  QPainter *p = PainterOf(TCustomControl::Canvas());
   if (!p) return;
   QRect r(0, 0, Width(), Height());
   p->fillRect(r, ToQColor(Color()));
@@ -80,7 +80,7 @@ void TCustomPanel::Paint() {
     Frame3D(*p, r, top, bottom, bevelWidth_);
   }
   if (!Caption().empty()) {
-    p->setFont(Font()->ToQFont());
+    p->setFont(ToQFont(*Font()));
     p->setPen(ToQColor(Enabled() ? Font()->Color() : clGrayText));
     int h = alignment_ == taCenter ? Qt::AlignHCenter : alignment_ == taRightJustify ? Qt::AlignRight : Qt::AlignLeft;
     p->drawText(r, h | Qt::AlignVCenter | Qt::TextSingleLine, ToQ(Caption()));
@@ -95,7 +95,7 @@ void TBevel::SetShape(TBevelShape s) { shape_ = s; Invalidate(); }
 void TBevel::SetStyle(TBevelStyle s) { style_ = s; Invalidate(); }
 
 void TBevel::Paint() {
-  QPainter *p = TGraphicControl::Canvas()->Painter();
+  QPainter *p = PainterOf(TGraphicControl::Canvas());
   if (!p) return;
   TColor c1 = style_ == bsLowered ? clBtnShadow : clBtnHighlight;
   TColor c2 = style_ == bsLowered ? clBtnHighlight : clBtnShadow;
@@ -316,7 +316,7 @@ class TNotebookStrings : public TStrings {
 TPage::TPage(TComponent *AOwner) : TCustomControl(AOwner) { SetParentColor(true); }
 
 void TPage::Paint() {
-  if (QPainter *p = TCustomControl::Canvas()->Painter()) p->fillRect(0, 0, Width(), Height(), ToQColor(Color()));
+  if (QPainter *p = PainterOf(TCustomControl::Canvas())) p->fillRect(0, 0, Width(), Height(), ToQColor(Color()));
 }
 
 TNotebook::TNotebook(TComponent *AOwner) : TCustomControl(AOwner), strings_(std::make_unique<TNotebookStrings>(this)) {

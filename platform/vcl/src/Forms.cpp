@@ -209,7 +209,7 @@ void EnsureQt() {
     }
     QToolTip::setPalette(tip);
     TFont system;
-    QToolTip::setFont(system.ToQFont());
+    QToolTip::setFont(ToQFont(system));
   }
 }
 
@@ -388,7 +388,7 @@ void TCustomForm::SetWindowState(TWindowState s) {
 void TCustomForm::SetIcon(TIcon *i) {
   if (!icon_) icon_ = std::make_unique<TIcon>();
   icon_->Assign(i);
-  if (QWidget *w = WidgetOf(this); w && !icon_->Empty()) w->setWindowIcon(QIcon(icon_->ToPixmap()));
+  if (QWidget *w = WidgetOf(this); w && !icon_->Empty()) w->setWindowIcon(QIcon(QPixmap::fromImage(icon_->ToImage())));
 }
 
 TWinControl *TCustomForm::ActiveControl() const { return activeControl_; }
@@ -682,7 +682,7 @@ void TCustomForm::PaintForm() {
   frameOnly_ = false;
   canvas_->Font()->Assign(Font());
   canvas_->Brush()->SetColor(Color());
-  canvas_->Attach(w);
+  Attach(canvas_.get(), w);
   HWND self = HandleAllocated() ? handle_ : nullptr;
   if (frameOnly) {
     canvas_->FillRect(Rect(0, 0, ClientWidth(), ClientHeight()));

@@ -47,7 +47,7 @@ void TGauge::SetShowText(bool s) { showText_ = s; Invalidate(); }
 void TGauge::SetBorderStyle(TBorderStyle b) { borderStyle_ = b; Invalidate(); }
 
 void TGauge::Paint() {
-  QPainter *p = Canvas()->Painter();
+  QPainter *p = PainterOf(Canvas());
   if (!p) return;
   QRect r(0, 0, Width(), Height());
   if (borderStyle_ == bsSingle) {
@@ -97,7 +97,7 @@ void TGauge::Paint() {
     }
   }
   if (showText_) {
-    p->setFont(Font()->ToQFont());
+    p->setFont(ToQFont(*Font()));
     QString text = QString::number(PercentDone()) + "%";
     // Readable over both parts of a bar: in the back colour where the bar is filled, in the
     // fore colour elsewhere (inverting the pixels smears the smoothed letters).

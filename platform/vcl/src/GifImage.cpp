@@ -181,7 +181,7 @@ void TGIFImage::AssignTo(TPersistent *dest) {
   TGraphic::AssignTo(dest);
 }
 
-QImage TGIFImage::ToImage() const {
+vcl::qt::Image TGIFImage::ToImage() const {
   if (!bitmap_) return QImage();
   const auto &d = bitmap_->Dib();
   QImage img(d.width, d.height, QImage::Format_ARGB32);

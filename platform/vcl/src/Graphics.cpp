@@ -62,7 +62,6 @@ void TGraphic::Changed() {
   if (OnChange) OnChange(this);
 }
 
-QPixmap TGraphic::ToPixmap() const { return QPixmap::fromImage(ToImage()); }
 
 void TGraphic::Assign(TPersistent *source) {
   if (source == this) return;
@@ -101,7 +100,7 @@ std::unique_ptr<TBitmap> CopyBitmap(TBitmap *bitmap) {
 }
 
 void DrawImage(TCanvas *canvas, const TRect &r, const QImage &image) {
-  QPainter *p = canvas->Painter();
+  QPainter *p = vcl::qt::PainterOf(canvas);
   if (!p) return;
   p->drawImage(QRect(r.Left, r.Top, r.Width(), r.Height()), image);
 }
@@ -191,24 +190,27 @@ Dib Convert(const Dib &src, int bits, bool rgb565) {
 // The canvas of a bitmap: paints on the bitmap's surface and tells the bitmap.
 class TBitmapCanvas : public TCanvas {
 public:
-  explicit TBitmapCanvas(TBitmap *owner) : owner_(owner) {}
+  explicit TBitmapCanvas(TBitmap *owner) : owner_(owner) {
+    vcl::detail::CanvasSurface::Of(this).readImage = [owner] {
+      DibState &s = owner->State();
+      if (s.dirty) owner->FlushCanvas();  // palette bitmaps read back their table's colours
+      return Prepare(s);
+    };
+  }
 
 protected:
   void Changing() override {
     DibState &s = owner_->State();
     QImage *surface = Prepare(s);
-    if (Device() != surface) SetDevice(surface && !surface->isNull() ? surface : nullptr);
+    // The surface is made again in place, so the canvas only moves between it and nothing.
+    QPaintDevice *&device = vcl::detail::CanvasSurface::Of(this).device;
+    if (device != surface) device = surface && !surface->isNull() ? surface : nullptr;
     if (s.dib.Indexed()) s.dirty = true;
     TCanvas::Changing();
   }
   void Changed() override {
     TCanvas::Changed();
     owner_->Changed();
-  }
-  QImage *SurfaceImage() override {
-    DibState &s = owner_->State();
-    if (s.dirty) owner_->FlushCanvas();  // palette bitmaps read back their table's colours
-    return Prepare(s);
   }
 
 private:
@@ -493,7 +495,7 @@ bool TBitmap::CopyFrom(TPersistent *source) {
   return true;
 }
 
-QImage TBitmap::ToImage() const {
+vcl::qt::Image TBitmap::ToImage() const {
   FlushCanvas();
   const auto &d = dib_->dib;
   if (d.width == 0 || d.height == 0) return QImage();
@@ -526,37 +528,6 @@ void TBitmap::Draw(TCanvas *canvas, const TRect &r) {
                  QImage::Format_RGB32);
   }
   vcl::detail::DrawImage(canvas, r, img);
-}
-
-void TBitmap::SetImage(const QImage &image, TPixelFormat pf) {
-  vcl::detail::Dib d;
-  if (image.isNull()) {
-    d.Reset(0, 0, 32);
-    SetDib(std::move(d));
-    return;
-  }
-  if (image.format() == QImage::Format_Indexed8 && (pf == pf8bit || pf == pfDevice)) {
-    d.width = image.width();
-    d.height = image.height();
-    d.bitCount = 8;
-    for (QRgb c : image.colorTable()) d.palette.push_back(c & 0xFFFFFF);
-    d.indices.resize(d.PixelCount());
-    for (int y = 0; y < d.height; ++y) std::copy_n(image.constScanLine(y), d.width, &d.indices[size_t(y) * d.width]);
-  } else {
-    QImage rgb = image.convertToFormat(QImage::Format_RGB32);
-    d.width = rgb.width();
-    d.height = rgb.height();
-    d.bitCount = 32;
-    d.pixels.resize(d.PixelCount());
-    for (int y = 0; y < d.height; ++y) {
-      const auto *line = reinterpret_cast<const QRgb *>(rgb.constScanLine(y));
-      for (int x = 0; x < d.width; ++x) d.pixels[size_t(y) * d.width + x] = line[x] & 0xFFFFFF;
-    }
-    int bits = BitsOf(pf);
-    if (bits && bits != 32) d = Convert(d, bits, pf == pf16bit);
-  }
-  SetDib(std::move(d));
-  if (pf == pfDevice) dib_->device = !dib_->dib.Indexed();
 }
 
 // ---------------------------------------------------------------- TPicture

@@ -12,6 +12,8 @@
 #include "w9x/display.h"
 #include "vcl/Graphics.h"
 
+#include "Graphics_p.h"
+
 namespace {
 
 QString ToQText(const String &s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
@@ -20,6 +22,11 @@ int MulDiv(int a, int b, int c) { return c == 0 ? -1 : int(std::lround(double(a)
 
 }  // namespace
 
+using vcl::detail::CanvasSurface;
+using vcl::qt::PainterOf;
+using vcl::qt::ToQColor;
+using vcl::qt::ToQFont;
+
 // ---------------------------------------------------------------- colours
 
 TColor ColorToRGB(TColor color) {
@@ -27,14 +34,14 @@ TColor ColorToRGB(TColor color) {
   return color;
 }
 
-QColor ToQColor(TColor color) {
+QColor vcl::qt::ToQColor(TColor color) {
   if (color == clNone) return QColor(0, 0, 0, 0);
   if (color == clDefault) color = clWindow;
   TColor c = ColorToRGB(color);
   return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF);
 }
 
-TColor FromQColor(const QColor &color) {
+TColor vcl::qt::FromQColor(const QColor &color) {
   return static_cast<TColor>(RGB(BYTE(color.red()), BYTE(color.green()), BYTE(color.blue())));
 }
 
@@ -171,16 +178,18 @@ String TFont::HostFamily(const String &windowsName) {
   return windowsName;
 }
 
-QFont TFont::ToQFont() const {
-  QFont f(ToQText(HostFamily(name_)));
+QFont vcl::qt::ToQFont(const TFont &font) {
+  QFont f(ToQText(TFont::HostFamily(font.Name())));
   // Negative heights give the character height, positive ones the cell height with its leading.
-  int px = height_ < 0 ? -height_ : int(std::lround(height_ * 0.85));
+  int height = font.Height();
+  int px = height < 0 ? -height : int(std::lround(height * 0.85));
   f.setPixelSize(std::max(1, px));
-  f.setBold(style_.Contains(fsBold));
-  f.setItalic(style_.Contains(fsItalic));
-  f.setUnderline(style_.Contains(fsUnderline));
-  f.setStrikeOut(style_.Contains(fsStrikeOut));
-  if (pitch_ == fpFixed) f.setFixedPitch(true);
+  TFontStyles style = font.Style();
+  f.setBold(style.Contains(fsBold));
+  f.setItalic(style.Contains(fsItalic));
+  f.setUnderline(style.Contains(fsUnderline));
+  f.setStrikeOut(style.Contains(fsStrikeOut));
+  if (font.Pitch() == fpFixed) f.setFixedPitch(true);
   f.setStyleStrategy(QFont::PreferDefault);
   return f;
 }
@@ -188,50 +197,55 @@ QFont TFont::ToQFont() const {
 // ---------------------------------------------------------------- canvas
 
 TCanvas::TCanvas()
-    : pen_(std::make_unique<TPen>()), brush_(std::make_unique<TBrush>()), font_(std::make_unique<TFont>()) {}
-
-TCanvas::TCanvas(QPaintDevice *device) : TCanvas() { device_ = device; }
+    : pen_(std::make_unique<TPen>()),
+      brush_(std::make_unique<TBrush>()),
+      font_(std::make_unique<TFont>()),
+      surface_(std::make_unique<CanvasSurface>()) {}
 
 TCanvas::~TCanvas() {
   EndPainting();
   if (ownDc_ && dc_) DeleteDC(dc_);
 }
 
-void TCanvas::Attach(QPaintDevice *device) {
-  EndPainting();
-  device_ = device;
+void vcl::qt::Attach(TCanvas *canvas, QPaintDevice *device) {
+  canvas->EndPainting();
+  CanvasSurface::Of(canvas).device = device;
 }
 
-void TCanvas::AttachPainter(QPainter *painter) {
-  EndPainting();
-  external_ = painter;
-  device_ = painter ? painter->device() : nullptr;
+void vcl::qt::AttachPainter(TCanvas *canvas, QPainter *painter) {
+  canvas->EndPainting();
+  CanvasSurface &s = CanvasSurface::Of(canvas);
+  s.external = painter;
+  s.device = painter ? painter->device() : nullptr;
+}
+
+QPainter *vcl::qt::PainterOf(TCanvas *canvas) { return canvas ? CanvasSurface::Painter(canvas) : nullptr; }
+
+QPainter *CanvasSurface::Painter(TCanvas *canvas) {
+  canvas->Changing();
+  CanvasSurface &s = *canvas->surface_;
+  if (s.external) return s.external;
+  if (s.painter) return s.painter.get();
+  if (!s.device) return nullptr;
+  if (s.device->paintingActive()) return nullptr;  // another painter owns the device now
+  s.painter = std::make_unique<QPainter>();
+  if (!s.painter->begin(s.device)) {
+    s.painter.reset();
+    return nullptr;
+  }
+  return s.painter.get();
 }
 
 void TCanvas::Detach() {
   EndPainting();
-  external_ = nullptr;
-  device_ = nullptr;
-}
-
-QPainter *TCanvas::Painter() {
-  Changing();
-  if (external_) return external_;
-  if (painter_) return painter_.get();
-  if (!device_) return nullptr;
-  if (device_->paintingActive()) return nullptr;  // another painter owns the device now
-  painter_ = std::make_unique<QPainter>();
-  if (!painter_->begin(device_)) {
-    painter_.reset();
-    return nullptr;
-  }
-  return painter_.get();
+  surface_->external = nullptr;
+  surface_->device = nullptr;
 }
 
 void TCanvas::EndPainting() {
-  if (painter_) {
-    painter_->end();
-    painter_.reset();
+  if (surface_->painter) {
+    surface_->painter->end();
+    surface_->painter.reset();
   }
 }
 
@@ -243,20 +257,17 @@ void TCanvas::Changed() {
   if (OnChange) OnChange(this);
 }
 
-QImage *TCanvas::SurfaceImage() {
-  if (device_ && device_->devType() == QInternal::Image) return static_cast<QImage *>(device_);
-  return nullptr;
-}
+namespace {
 
-void TCanvas::ApplyPen(QPainter &p) {
-  if (pen_->Style() == psClear) {
+void ApplyPen(const TPen &from, QPainter &p) {
+  if (from.Style() == psClear) {
     p.setPen(Qt::NoPen);
     return;
   }
-  QPen pen(ToQColor(pen_->Color()));
-  pen.setWidth(std::max(1, pen_->Width()));
-  pen.setCosmetic(pen_->Width() <= 1);
-  switch (pen_->Style()) {
+  QPen pen(ToQColor(from.Color()));
+  pen.setWidth(std::max(1, from.Width()));
+  pen.setCosmetic(from.Width() <= 1);
+  switch (from.Style()) {
     case psDash: pen.setStyle(Qt::DashLine); break;
     case psDot: pen.setStyle(Qt::DotLine); break;
     case psDashDot: pen.setStyle(Qt::DashDotLine); break;
@@ -268,19 +279,17 @@ void TCanvas::ApplyPen(QPainter &p) {
   p.setPen(pen);
 }
 
-bool TCanvas::HasFill() const { return brush_->Style() != bsClear; }
-
-void TCanvas::ApplyBrush(QPainter &p) {
-  if (!HasFill()) {
+void ApplyBrush(const TBrush &from, QPainter &p) {
+  if (from.Style() == bsClear) {
     p.setBrush(Qt::NoBrush);
     return;
   }
-  if (TBitmap *b = brush_->Bitmap(); b && !b->Empty()) {
+  if (TBitmap *b = from.Bitmap(); b && !b->Empty()) {
     p.setBrush(QBrush(b->ToImage()));
     return;
   }
   Qt::BrushStyle style = Qt::SolidPattern;
-  switch (brush_->Style()) {
+  switch (from.Style()) {
     case bsHorizontal: style = Qt::HorPattern; break;
     case bsVertical: style = Qt::VerPattern; break;
     case bsFDiagonal: style = Qt::FDiagPattern; break;
@@ -289,17 +298,21 @@ void TCanvas::ApplyBrush(QPainter &p) {
     case bsDiagCross: style = Qt::DiagCrossPattern; break;
     default: break;
   }
-  p.setBrush(QBrush(ToQColor(brush_->Color()), style));
+  p.setBrush(QBrush(ToQColor(from.Color()), style));
 }
 
+}  // namespace
+
+bool TCanvas::HasFill() const { return brush_->Style() != bsClear; }
+
 TColor TCanvas::Pixels(int x, int y) {
-  QImage *img = SurfaceImage();
+  QImage *img = surface_->Image();
   if (!img || x < 0 || y < 0 || x >= img->width() || y >= img->height()) return static_cast<TColor>(CLR_INVALID);
-  return FromQColor(QColor(img->pixel(x, y)));
+  return vcl::qt::FromQColor(QColor(img->pixel(x, y)));
 }
 
 void TCanvas::SetPixels(int x, int y, TColor c) {
-  QPainter *p = Painter();
+  QPainter *p = PainterOf(this);
   if (!p) return;
   p->fillRect(QRect(x, y, 1, 1), ToQColor(c));
   Changed();
@@ -308,11 +321,11 @@ void TCanvas::SetPixels(int x, int y, TColor c) {
 void TCanvas::MoveTo(int x, int y) { penPos_ = {x, y}; }
 
 void TCanvas::LineTo(int x, int y) {
-  QPainter *p = Painter();
+  QPainter *p = PainterOf(this);
   TPoint from = penPos_;
   penPos_ = {x, y};
   if (!p) return;
-  ApplyPen(*p);
+  ApplyPen(*pen_, *p);
   // GDI leaves the last point out, as a flat-capped line does.
   if (from == penPos_) return;
   p->drawLine(from.X, from.Y, x, y);
@@ -320,18 +333,18 @@ void TCanvas::LineTo(int x, int y) {
 }
 
 void TCanvas::Rectangle(int x1, int y1, int x2, int y2) {
-  QPainter *p = Painter();
+  QPainter *p = PainterOf(this);
   if (!p) return;
   if (x2 < x1) std::swap(x1, x2);
   if (y2 < y1) std::swap(y1, y2);
   if (x2 - x1 < 1 || y2 - y1 < 1) return;
   if (HasFill()) {
     p->setPen(Qt::NoPen);
-    ApplyBrush(*p);
+    ApplyBrush(*brush_, *p);
     p->drawRect(QRect(x1, y1, x2 - x1, y2 - y1));
   }
   if (pen_->Style() != psClear) {
-    ApplyPen(*p);
+    ApplyPen(*pen_, *p);
     p->setBrush(Qt::NoBrush);
     p->drawRect(QRect(x1, y1, x2 - x1 - 1, y2 - y1 - 1));
   }
@@ -339,28 +352,28 @@ void TCanvas::Rectangle(int x1, int y1, int x2, int y2) {
 }
 
 void TCanvas::RoundRect(int x1, int y1, int x2, int y2, int x3, int y3) {
-  QPainter *p = Painter();
+  QPainter *p = PainterOf(this);
   if (!p) return;
-  ApplyPen(*p);
-  ApplyBrush(*p);
+  ApplyPen(*pen_, *p);
+  ApplyBrush(*brush_, *p);
   p->drawRoundedRect(QRect(x1, y1, x2 - x1 - 1, y2 - y1 - 1), x3 / 2.0, y3 / 2.0);
   Changed();
 }
 
 void TCanvas::Ellipse(int x1, int y1, int x2, int y2) {
-  QPainter *p = Painter();
+  QPainter *p = PainterOf(this);
   if (!p) return;
-  ApplyPen(*p);
-  ApplyBrush(*p);
+  ApplyPen(*pen_, *p);
+  ApplyBrush(*brush_, *p);
   p->drawEllipse(QRect(x1, y1, x2 - x1 - 1, y2 - y1 - 1));
   Changed();
 }
 
 void TCanvas::Polygon(const std::vector<TPoint> &points) {
-  QPainter *p = Painter();
+  QPainter *p = PainterOf(this);
   if (!p || points.empty()) return;
-  ApplyPen(*p);
-  ApplyBrush(*p);
+  ApplyPen(*pen_, *p);
+  ApplyBrush(*brush_, *p);
   QPolygon poly;
   for (const auto &pt : points) poly << QPoint(pt.X, pt.Y);
   p->drawPolygon(poly);
@@ -368,9 +381,9 @@ void TCanvas::Polygon(const std::vector<TPoint> &points) {
 }
 
 void TCanvas::Polyline(const std::vector<TPoint> &points) {
-  QPainter *p = Painter();
+  QPainter *p = PainterOf(this);
   if (!p || points.empty()) return;
-  ApplyPen(*p);
+  ApplyPen(*pen_, *p);
   QPolygon poly;
   for (const auto &pt : points) poly << QPoint(pt.X, pt.Y);
   p->drawPolyline(poly);
@@ -378,18 +391,18 @@ void TCanvas::Polyline(const std::vector<TPoint> &points) {
 }
 
 void TCanvas::FillRect(const TRect &r) {
-  QPainter *p = Painter();
+  QPainter *p = PainterOf(this);
   if (!p || !HasFill()) return;
   QRect q(r.Left, r.Top, r.Width(), r.Height());
   if (q.width() <= 0 || q.height() <= 0) return;
   p->setPen(Qt::NoPen);
-  ApplyBrush(*p);
+  ApplyBrush(*brush_, *p);
   p->drawRect(q);
   Changed();
 }
 
 void TCanvas::FrameRect(const TRect &r) {
-  QPainter *p = Painter();
+  QPainter *p = PainterOf(this);
   if (!p || r.Width() <= 0 || r.Height() <= 0) return;
   QColor c = ToQColor(brush_->Color());
   p->fillRect(QRect(r.Left, r.Top, r.Width(), 1), c);
@@ -400,9 +413,9 @@ void TCanvas::FrameRect(const TRect &r) {
 }
 
 void TCanvas::TextOut(int x, int y, const String &text) {
-  QPainter *p = Painter();
+  QPainter *p = PainterOf(this);
   if (!p) return;
-  QFont f = font_->ToQFont();
+  QFont f = ToQFont(*font_);
   QFontMetrics fm(f);
   QString t = ToQText(text);
   int w = fm.horizontalAdvance(t);
@@ -415,9 +428,9 @@ void TCanvas::TextOut(int x, int y, const String &text) {
 }
 
 void TCanvas::TextRect(const TRect &r, int x, int y, const String &text) {
-  QPainter *p = Painter();
+  QPainter *p = PainterOf(this);
   if (!p) return;
-  QFont f = font_->ToQFont();
+  QFont f = ToQFont(*font_);
   QFontMetrics fm(f);
   QRect clip(r.Left, r.Top, r.Width(), r.Height());
   p->save();
@@ -430,9 +443,9 @@ void TCanvas::TextRect(const TRect &r, int x, int y, const String &text) {
   Changed();
 }
 
-int TCanvas::TextWidth(const String &text) { return QFontMetrics(font_->ToQFont()).horizontalAdvance(ToQText(text)); }
+int TCanvas::TextWidth(const String &text) { return QFontMetrics(ToQFont(*font_)).horizontalAdvance(ToQText(text)); }
 
-int TCanvas::TextHeight(const String &text) { return QFontMetrics(font_->ToQFont()).height(); }
+int TCanvas::TextHeight(const String &text) { return QFontMetrics(ToQFont(*font_)).height(); }
 
 TPoint TCanvas::TextExtent(const String &text) { return {TextWidth(text), TextHeight(text)}; }
 
@@ -449,18 +462,19 @@ void TCanvas::StretchDraw(const TRect &r, TGraphic *graphic) {
 void TCanvas::CopyRect(const TRect &dest, TCanvas *source, const TRect &src) {
   if (!source) return;
   source->EndPainting();
-  QImage *img = source->SurfaceImage();
+  QImage *img = source->surface_->Image();
   if (!img) return;
   QImage copy = img->copy(QRect(src.Left, src.Top, src.Width(), src.Height()));
-  QPainter *p = Painter();
+  QPainter *p = PainterOf(this);
   if (!p) return;
   p->drawImage(QRect(dest.Left, dest.Top, dest.Width(), dest.Height()), copy);
   Changed();
 }
 
 TRect TCanvas::ClipRect() const {
-  if (!device_) return {};
-  return Rect(0, 0, device_->width(), device_->height());
+  QPaintDevice *device = surface_->device;
+  if (!device) return {};
+  return Rect(0, 0, device->width(), device->height());
 }
 
 void TCanvas::SetHandle(HDC dc) {
@@ -483,7 +497,7 @@ bool DrawWindowFrame(TCanvas *canvas, HWND hwnd, int x, int y) {
   if (!w9x::gdi::ReadWindowFrame(hwnd, frame) || frame.width <= 0 || frame.height <= 0) return false;
   QImage img(reinterpret_cast<const uchar *>(frame.pixels.data()), frame.width, frame.height, frame.width * 4,
              QImage::Format_RGB32);
-  QPainter *p = canvas->Painter();
+  QPainter *p = PainterOf(canvas);
   if (!p) return false;
   p->drawImage(QPoint(x, y), img);
   return true;

@@ -1,17 +1,37 @@
 // What the picture classes share: reading and writing their data, copying a held bitmap,
-// and painting their image onto a canvas.
+// and painting their image onto a canvas; and what a canvas paints on.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
 
 #include "vcl/Graphics.h"
-
-class QImage;
+#include "vcl/qt/Graphics.h"
 
 namespace vcl::detail {
+
+// A canvas's surface: the device it paints on and the painter on it.
+struct CanvasSurface {
+  QPaintDevice *device = nullptr;
+  std::unique_ptr<QPainter> painter;  // begun by the canvas on first use
+  QPainter *external = nullptr;       // an active painter handed over (not owned)
+  // A bitmap's canvas reads the bitmap's image, brought up to date first.
+  std::function<QImage *()> readImage;
+
+  // The image behind the canvas, for reading pixels; nullptr when it has none.
+  QImage *Image() const {
+    if (readImage) return readImage();
+    if (device && device->devType() == QInternal::Image) return static_cast<QImage *>(device);
+    return nullptr;
+  }
+
+  static CanvasSurface &Of(const TCanvas *canvas) { return *canvas->surface_; }
+  // The painter, begun on the device when there is none yet (after the canvas's Changing).
+  static QPainter *Painter(TCanvas *canvas);
+};
 
 // The rest of stream, or nothing (the stream untouched) when its length is outside
 // [least, most].

@@ -112,7 +112,7 @@ void TIcon::LoadFromStream(TStream *stream) {
   const uint8_t *e = p + 6 + best * 16;
   uint32_t len = U32(e + 8), off = U32(e + 12);
   QImage img = DecodeEntry(p + off, len);
-  image_ = std::make_unique<QImage>(std::move(img));
+  image_ = std::make_unique<vcl::qt::Image>(std::move(img));
   data_ = std::move(data);
   count_ = count;
   SetModified(false);
@@ -131,7 +131,7 @@ bool TIcon::CopyFrom(TPersistent *source) {
   auto *i = dynamic_cast<TIcon *>(source);
   if (!i) return false;
   data_ = i->data_;
-  image_ = i->image_ ? std::make_unique<QImage>(*i->image_) : nullptr;
+  image_ = i->image_ ? std::make_unique<vcl::qt::Image>(*i->image_) : nullptr;
   count_ = i->count_;
   return true;
 }
@@ -141,4 +141,4 @@ void TIcon::Draw(TCanvas *canvas, const TRect &r) {
   vcl::detail::DrawImage(canvas, r, *image_);
 }
 
-QImage TIcon::ToImage() const { return image_ ? *image_ : QImage(); }
+vcl::qt::Image TIcon::ToImage() const { return image_ ? *image_ : vcl::qt::Image(); }

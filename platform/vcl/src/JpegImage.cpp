@@ -167,7 +167,7 @@ void TJPEGImage::Draw(TCanvas *canvas, const TRect &r) {
   if (bitmap_) bitmap_->Draw(canvas, r);
 }
 
-QImage TJPEGImage::ToImage() const {
+vcl::qt::Image TJPEGImage::ToImage() const {
   if (bitmap_) return bitmap_->ToImage();
   if (data_.empty()) return QImage();
   vcl::detail::Dib d = Decode(data_, pixelFormat_, scale_, smoothing_, performance_, grayscale_);

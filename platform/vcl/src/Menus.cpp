@@ -109,7 +109,7 @@ class DrawnItem : public QWidget {
  protected:
   void paintEvent(QPaintEvent *) override {
     TCanvas canvas;
-    canvas.Attach(this);
+    Attach(&canvas, this);
     Vcl::Guard([&] { menu_->DrawItem(item_, &canvas, Rect(0, 0, width(), height()), hover_); });
     canvas.Detach();
   }
@@ -225,7 +225,7 @@ std::vector<TRect> MenuItemRects(TPopupMenu *menu) {
 }  // namespace VclTest
 
 void TPopupMenu::MeasureItem(TMenuItem *Item, TCanvas *Canvas, int &Width, int &Height) {
-  QFontMetrics fm(Canvas->Font()->ToQFont());
+  QFontMetrics fm(ToQFont(*Canvas->Font()));
   if (Item->IsLine()) {
     Width = 20;
     Height = 8;
@@ -236,7 +236,7 @@ void TPopupMenu::MeasureItem(TMenuItem *Item, TCanvas *Canvas, int &Width, int &
 }
 
 void TPopupMenu::DrawItem(TMenuItem *Item, TCanvas *Canvas, const TRect &R, bool Selected) {
-  QPainter *p = Canvas->Painter();
+  QPainter *p = PainterOf(Canvas);
   if (!p) return;
   QRect r(R.Left, R.Top, R.Width(), R.Height());
   p->fillRect(r, ToQColor(Selected ? clHighlight : clMenu));
@@ -245,7 +245,7 @@ void TPopupMenu::DrawItem(TMenuItem *Item, TCanvas *Canvas, const TRect &R, bool
     p->drawLine(r.left() + 2, r.center().y(), r.right() - 2, r.center().y());
     return;
   }
-  p->setFont(Canvas->Font()->ToQFont());
+  p->setFont(ToQFont(*Canvas->Font()));
   p->setPen(ToQColor(!Item->Enabled() ? clGrayText : Selected ? clHighlightText : clMenuText));
   p->drawText(r.adjusted(20, 0, -4, 0), Qt::AlignVCenter | Qt::TextShowMnemonic, ToQ(Item->Caption()));
 }

@@ -165,7 +165,7 @@ bool TMetafile::CopyFrom(TPersistent *source) {
   return true;
 }
 
-QImage TMetafile::Render(int width, int height) const {
+vcl::qt::Image TMetafile::Render(int width, int height) const {
   width = std::clamp(width, 1, 4096);
   height = std::clamp(height, 1, 4096);
   if (cache_ && cache_->width() == width && cache_->height() == height) return *cache_;
@@ -190,7 +190,7 @@ QImage TMetafile::Render(int width, int height) const {
     p.setPen(QPen(QColor(128, 128, 128), 1));
     p.drawRect(QRect(0, 0, width - 1, height - 1));
   }
-  cache_ = std::make_shared<const QImage>(img);
+  cache_ = std::make_shared<const vcl::qt::Image>(img);
   return img;
 }
 
@@ -199,7 +199,7 @@ void TMetafile::Draw(TCanvas *canvas, const TRect &r) {
   vcl::detail::DrawImage(canvas, r, Render(r.Width(), r.Height()));
 }
 
-QImage TMetafile::ToImage() const {
+vcl::qt::Image TMetafile::ToImage() const {
   if (Empty() || width_ <= 0 || height_ <= 0) return QImage();
   return Render(width_, height_);
 }

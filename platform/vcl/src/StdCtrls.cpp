@@ -98,7 +98,7 @@ void TCustomLabel::FontChanged() {
 }
 
 TPoint TCustomLabel::TextSize() const {
-  QFontMetrics fm(Font()->ToQFont());
+  QFontMetrics fm(ToQFont(*Font()));
   QString text = showAccelChar_ ? StripAccelerators(Caption()) : ToQ(Caption());
   if (text.isEmpty()) return TPoint{0, fm.height()};
   int flags = wordWrap_ ? Qt::TextWordWrap : 0;
@@ -116,10 +116,10 @@ void TCustomLabel::AdjustBounds() {
 }
 
 void TCustomLabel::Paint() {
-  QPainter *p = Canvas()->Painter();
+  QPainter *p = PainterOf(Canvas());
   if (!p) return;
   if (!transparent_) p->fillRect(0, 0, Width(), Height(), ToQColor(Color()));
-  p->setFont(Font()->ToQFont());
+  p->setFont(ToQFont(*Font()));
   QColor fc = ToQColor(Font()->Color());
   if (!Enabled()) fc = ToQColor(clGrayText);
   p->setPen(fc);
@@ -938,6 +938,6 @@ TGroupBox::TGroupBox(TComponent *AOwner) : TWinControl(AOwner) {
 void TGroupBox::TextChanged() { static_cast<QGroupBox *>(WidgetOf(this))->setTitle(ToQ(Caption())); }
 
 TRect TGroupBox::AlignRect() const {
-  QFontMetrics fm(Font()->ToQFont());
+  QFontMetrics fm(ToQFont(*Font()));
   return Rect(2, fm.height(), std::max(2, Width() - 2), std::max(fm.height(), Height() - 2));
 }

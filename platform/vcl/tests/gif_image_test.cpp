@@ -5,6 +5,7 @@
 
 #include "support/graphics_support.h"
 #include "vcl/GifImage.h"
+#include "vcl/qt/Graphics.h"
 
 using namespace vclgfx::test;
 

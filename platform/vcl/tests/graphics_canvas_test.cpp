@@ -5,6 +5,7 @@
 #include <QImage>
 #include <QPainter>
 
+#include "vcl/qt/Graphics.h"
 #include "w9x/display.h"
 #include "support/graphics_support.h"
 #include "vcl/detail/Dib.h"
@@ -26,9 +27,9 @@ TEST(Colours, SystemColoursAreNegativeAndResolve) {
   EXPECT_EQ(ColorToRGB(clBtnFace), 0xC0C0C0);
   EXPECT_EQ(ColorToRGB(clWindow), 0xFFFFFF);
   EXPECT_EQ(ColorToRGB(clRed), 0x0000FF);
-  EXPECT_EQ(ToQColor(clNavy), QColor(0, 0, 128));
-  EXPECT_EQ(ToQColor(clNone).alpha(), 0);
-  EXPECT_EQ(FromQColor(QColor(1, 2, 3)), 0x030201);
+  EXPECT_EQ(vcl::qt::ToQColor(clNavy), QColor(0, 0, 128));
+  EXPECT_EQ(vcl::qt::ToQColor(clNone).alpha(), 0);
+  EXPECT_EQ(vcl::qt::FromQColor(QColor(1, 2, 3)), 0x030201);
 }
 
 TEST(Fonts, WindowsFacesMapToLiberationAndHeightsToPoints) {
@@ -47,13 +48,13 @@ TEST(Fonts, WindowsFacesMapToLiberationAndHeightsToPoints) {
   f.SetSize(10);
   EXPECT_EQ(f.Height(), -13);
   f.SetHeight(-107);
-  EXPECT_EQ(f.ToQFont().pixelSize(), 107);
+  EXPECT_EQ(vcl::qt::ToQFont(f).pixelSize(), 107);
   int changes = 0;
   f.OnChange = [&](TObject *) { ++changes; };
   f.SetStyle({fsBold, fsItalic});
   f.SetStyle({fsBold, fsItalic});
   EXPECT_EQ(changes, 1);
-  QFont q = f.ToQFont();
+  QFont q = vcl::qt::ToQFont(f);
   EXPECT_TRUE(q.bold());
   EXPECT_TRUE(q.italic());
   EXPECT_FALSE(q.underline());
@@ -148,14 +149,15 @@ TEST(Canvas, DrawsOnAnyPaintDevice) {
   QImage img(5, 5, QImage::Format_RGB32);
   img.fill(Qt::white);
   {
-    TCanvas c(&img);
+    TCanvas c;
+    vcl::qt::Attach(&c, &img);
     c.Brush()->SetColor(clRed);
     c.FillRect(Rect(0, 0, 2, 2));
   }
   EXPECT_EQ(img.pixel(1, 1), qRgb(255, 0, 0));
   QPainter p(&img);
   TCanvas c;
-  c.AttachPainter(&p);
+  vcl::qt::AttachPainter(&c, &p);
   c.Brush()->SetColor(clBlue);
   c.FillRect(Rect(3, 3, 5, 5));
   c.Detach();
@@ -258,7 +260,8 @@ TEST_F(WindowFrames, GdiOutputOfAWindowIsPaintedAndItsChangesReported) {
   EXPECT_EQ(told, std::vector<HWND>{hwnd});
   QImage img(4, 4, QImage::Format_RGB32);
   img.fill(Qt::white);
-  TCanvas canvas(&img);
+  TCanvas canvas;
+  vcl::qt::Attach(&canvas, &img);
   EXPECT_TRUE(DrawWindowFrame(&canvas, hwnd, 1, 1));
   canvas.Detach();
   EXPECT_EQ(img.pixel(1, 1), qRgb(0, 0, 0));

@@ -5,6 +5,7 @@
 #include <QImage>
 
 #include "support/graphics_support.h"
+#include "vcl/qt/Graphics.h"
 
 using namespace vclgfx::test;
 

@@ -18,6 +18,7 @@
 #include "vcl/StdCtrls.h"
 #include "vcl/TabNotBk.h"
 #include "vcl/qt/Controls.h"
+#include "vcl/qt/Graphics.h"
 
 namespace {
 
@@ -154,8 +155,8 @@ TEST_F(LookTest, EveryControlOnOneForm) {
   ASSERT_FALSE(shot.isNull());
   EXPECT_EQ(shot.width(), 640);
   EXPECT_EQ(shot.height(), 420);
-  const QColor face = ToQColor(clBtnFace), window = ToQColor(clWindow), white(255, 255, 255), black(0, 0, 0),
-               shadow = ToQColor(clBtnShadow), highlight = ToQColor(clHighlight);
+  const QColor face = vcl::qt::ToQColor(clBtnFace), window = vcl::qt::ToQColor(clWindow), white(255, 255, 255), black(0, 0, 0),
+               shadow = vcl::qt::ToQColor(clBtnShadow), highlight = vcl::qt::ToQColor(clHighlight);
   {
     SCOPED_TRACE("the button face colour shows where no control is");
     EXPECT_TRUE(PixelIs(shot, 295, 415, face));
@@ -186,7 +187,7 @@ TEST_F(LookTest, EveryControlOnOneForm) {
     EXPECT_TRUE(PixelIs(shot, 160, 171, highlight));
     EXPECT_TRUE(PixelIs(shot, 160, 158, window));
     EXPECT_TRUE(PixelIs(shot, 160, 184, window));
-    EXPECT_GT(CountOf(shot, QRect(10, 165, 150, 13), ToQColor(clHighlightText), 80), 20);
+    EXPECT_GT(CountOf(shot, QRect(10, 165, 150, 13), vcl::qt::ToQColor(clHighlightText), 80), 20);
   }
   {
     SCOPED_TRACE("a checked box shows its mark, an unchecked one a clear white box");
@@ -210,13 +211,13 @@ TEST_F(LookTest, EveryControlOnOneForm) {
   }
   {
     SCOPED_TRACE("the image shows its bitmap: navy, a yellow ellipse in the middle");
-    EXPECT_TRUE(PixelIs(shot, 10, 298, ToQColor(clNavy)));
+    EXPECT_TRUE(PixelIs(shot, 10, 298, vcl::qt::ToQColor(clNavy)));
     EXPECT_TRUE(PixelIs(shot, 40, 320, QColor(255, 255, 0)));
   }
   {
     SCOPED_TRACE("the gauge fills 64 per cent in its fore colour, the rest white");
-    EXPECT_TRUE(PixelIs(shot, 90, 300, ToQColor(clNavy)));
-    EXPECT_TRUE(PixelIs(shot, 80 + 206 * 60 / 100, 300, ToQColor(clNavy)));
+    EXPECT_TRUE(PixelIs(shot, 90, 300, vcl::qt::ToQColor(clNavy)));
+    EXPECT_TRUE(PixelIs(shot, 80 + 206 * 60 / 100, 300, vcl::qt::ToQColor(clNavy)));
     EXPECT_TRUE(PixelIs(shot, 80 + 206 * 68 / 100, 300, white));
     EXPECT_TRUE(PixelIs(shot, 280, 312, white));
   }

@@ -8,8 +8,6 @@
 #include "vcl/Controls.h"
 #include "vcl/Graphics.h"
 
-class QPainter;
-class QShortcut;
 class TTimer;
 
 // How a bitmap covers a face or a fill.
@@ -86,7 +84,8 @@ class TLMD3DShapeLabelButton : public TGraphicControl {
  private:
   void ReleaseGroup();
   std::unique_ptr<TBitmap> face_, glyph_;
-  QShortcut *shortcut_ = nullptr;
+  class Shortcut;  // Alt and the accelerator letter (LMDButtons.cpp)
+  Shortcut *shortcut_ = nullptr;
   TLMDBitmapStyle faceStyle_ = lbsTile;
   TLMDButtonShape shape_ = lshRoundRect;
   TColor shapeColor_ = clBtnFace;

@@ -33,7 +33,7 @@ public:
   TBitmap *Bitmap() const { return bitmap_.get(); }
 
   void Draw(TCanvas *canvas, const TRect &r) override;
-  QImage ToImage() const override;
+  vcl::qt::Image ToImage() const override;
   std::unique_ptr<TGraphic> NewEmpty() const override { return std::make_unique<TGIFImage>(); }
 
 protected:

@@ -1,6 +1,6 @@
 // Graphics unit: colours, fonts, pens, brushes, canvases and the picture classes.
-// A canvas paints through QPainter on any QPaintDevice: a bitmap's QImage, or a widget
-// inside its paint event (see TCanvas::Attach).
+// A canvas paints on a surface of the toolkit: a bitmap's own image, or a control's widget
+// while it paints (the class library's side attaches them, vcl/qt/Graphics.h).
 #pragma once
 
 #include <cstdint>
@@ -14,12 +14,14 @@
 #include "vcl/System.h"
 #include "win/wingdi.h"
 
-class QFont;
-class QColor;
-class QImage;
-class QPainter;
-class QPaintDevice;
-class QPixmap;
+namespace vcl::qt {
+// A picture's image for display; defined on the toolkit side (vcl/qt/Graphics.h).
+class Image;
+}  // namespace vcl::qt
+namespace vcl::detail {
+// What a canvas paints on (the class library's own).
+struct CanvasSurface;
+}  // namespace vcl::detail
 
 // ---------------------------------------------------------------- geometry
 
@@ -100,9 +102,6 @@ constexpr TColor clInfoBk = SystemColor(COLOR_INFOBK);
 
 // The RGB value (0x00BBGGRR) of a colour; system colours resolve through GetSysColor.
 TColor ColorToRGB(TColor color);
-// The colour for Qt (system colours resolved, alpha opaque).
-QColor ToQColor(TColor color);
-TColor FromQColor(const QColor &color);
 
 // ---------------------------------------------------------------- sets
 
@@ -191,8 +190,6 @@ public:
   int PixelsPerInch() const { return 96; }
   void Assign(TPersistent *source) override;
 
-  // The Qt font: Windows face names map to the Liberation faces.
-  QFont ToQFont() const;
   // The host family that stands in for a Windows face name.
   static String HostFamily(const String &windowsName);
 
@@ -212,7 +209,6 @@ enum TCopyMode { cmSrcCopy, cmSrcPaint, cmSrcAnd, cmSrcInvert, cmNotSrcCopy, cmB
 class TCanvas : public TPersistent {
 public:
   TCanvas();
-  explicit TCanvas(QPaintDevice *device);
   ~TCanvas() override;
   TCanvas(const TCanvas &) = delete;
   TCanvas &operator=(const TCanvas &) = delete;
@@ -261,16 +257,10 @@ public:
   void Unlock() {}
   void Refresh() {}
 
-  // Painting on a surface: vcl controls attach the widget during a paint event and
-  // detach afterwards; a bitmap's canvas stays attached to the bitmap.
-  void Attach(QPaintDevice *device);
-  // Paints through a painter that is already active (not owned; until Detach).
-  void AttachPainter(QPainter *painter);
+  // A control's canvas paints on its widget while it paints (vcl/qt/Graphics.h attaches
+  // it) and then on nothing; a bitmap's canvas stays on the bitmap.
   void Detach();
-  QPaintDevice *Device() const { return device_; }
-  // The active painter (begun on first use); nullptr when no surface is attached.
-  QPainter *Painter();
-  // Ends the painter, so the surface may be changed or read as a whole.
+  // Ends the painting, so the surface may be changed or read as a whole.
   void EndPainting();
 
   TNotifyEvent OnChange;
@@ -280,22 +270,15 @@ protected:
   // Called before painting begins (a bitmap prepares its surface here).
   virtual void Changing();
   virtual void Changed();
-  // The image behind the canvas, for reading pixels; nullptr when it has none.
-  virtual QImage *SurfaceImage();
-  // Points the canvas at a new surface while no painter is active.
-  void SetDevice(QPaintDevice *device) { device_ = device; }
 
 private:
-  void ApplyPen(QPainter &p);
-  void ApplyBrush(QPainter &p);
+  friend struct vcl::detail::CanvasSurface;
   bool HasFill() const;
 
   std::unique_ptr<TPen> pen_;
   std::unique_ptr<TBrush> brush_;
   std::unique_ptr<TFont> font_;
-  QPaintDevice *device_ = nullptr;
-  std::unique_ptr<QPainter> painter_;
-  QPainter *external_ = nullptr;
+  std::unique_ptr<vcl::detail::CanvasSurface> surface_;
   TPoint penPos_;
   TCopyMode copyMode_ = cmSrcCopy;
   HDC dc_ = nullptr;
@@ -346,9 +329,9 @@ public:
 
   // Paints the picture scaled into r.
   virtual void Draw(TCanvas *canvas, const TRect &r) = 0;
-  // The picture as an image for display (ARGB32 premultiplied or RGB32).
-  virtual QImage ToImage() const = 0;
-  QPixmap ToPixmap() const;
+  // The picture as an image for display (ARGB32 premultiplied or RGB32), for the toolkit
+  // side: only code that sees vcl/qt/Graphics.h can take it.
+  virtual vcl::qt::Image ToImage() const = 0;
   // An empty picture of the same class (TPicture copies pictures through it).
   virtual std::unique_ptr<TGraphic> NewEmpty() const = 0;
   // nullptr empties the picture, a picture the class can hold is copied, a TPicture gives
@@ -426,13 +409,11 @@ public:
   void SetTransparentColor(TColor c);
 
   void Draw(TCanvas *canvas, const TRect &r) override;
-  QImage ToImage() const override;
+  vcl::qt::Image ToImage() const override;
   std::unique_ptr<TGraphic> NewEmpty() const override { return std::make_unique<TBitmap>(); }
   // The picture's pixels as stored (palette bitmaps: indexes and their table).
   const vcl::detail::Dib &Dib() const;
   void SetDib(vcl::detail::Dib dib);
-  // Replaces the picture by an image (true colour, or Indexed8 with its table).
-  void SetImage(const QImage &image, TPixelFormat pf);
   void Dormant() {}
   void FreeImage() {}
   void ReleaseHandle() {}
@@ -466,7 +447,7 @@ public:
   void LoadFromStream(TStream *stream) override;
   void SaveToStream(TStream *stream) override;
   void Draw(TCanvas *canvas, const TRect &r) override;
-  QImage ToImage() const override;
+  vcl::qt::Image ToImage() const override;
   bool Transparent() const override { return true; }
   std::unique_ptr<TGraphic> NewEmpty() const override { return std::make_unique<TIcon>(); }
   // Number of images in the loaded file.
@@ -478,7 +459,7 @@ protected:
 
 private:
   std::vector<uint8_t> data_;
-  std::unique_ptr<QImage> image_;
+  std::unique_ptr<vcl::qt::Image> image_;
   int count_ = 0;
 };
 
@@ -498,7 +479,7 @@ public:
   void LoadFromStream(TStream *stream) override;
   void SaveToStream(TStream *stream) override;
   void Draw(TCanvas *canvas, const TRect &r) override;
-  QImage ToImage() const override;
+  vcl::qt::Image ToImage() const override;
   std::unique_ptr<TGraphic> NewEmpty() const override { return std::make_unique<TMetafile>(); }
 
 protected:
@@ -507,12 +488,12 @@ protected:
 
 private:
   // The records played into a picture of that size (kept for the next paint of that size).
-  QImage Render(int width, int height) const;
+  vcl::qt::Image Render(int width, int height) const;
   std::vector<uint8_t> data_;
   int width_ = 0;
   int height_ = 0;
   bool enhanced_ = true;
-  mutable std::shared_ptr<const QImage> cache_;
+  mutable std::shared_ptr<const vcl::qt::Image> cache_;
 };
 
 // ---------------------------------------------------------------- picture

@@ -65,7 +65,7 @@ public:
   const std::vector<uint8_t> &Data() const { return data_; }
 
   void Draw(TCanvas *canvas, const TRect &r) override;
-  QImage ToImage() const override;
+  vcl::qt::Image ToImage() const override;
   std::unique_ptr<TGraphic> NewEmpty() const override { return std::make_unique<TJPEGImage>(); }
 
 protected:
