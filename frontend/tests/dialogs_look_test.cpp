@@ -17,6 +17,7 @@
 #include "testing/pixels.h"
 #include "vcl/Testing.h"
 #include "vcl/qt/Controls.h"
+#include "vcl/qt/Graphics.h"
 #include "win/windows.h"
 
 namespace {
@@ -85,7 +86,7 @@ TEST_F(DialogsLookTest, OptionsPages) {
   VclTest::ActivateForm(Options1);
 
   TOptions1 *o = Options1;
-  const QColor black(0, 0, 0), highlight = ToQColor(clHighlight);
+  const QColor black(0, 0, 0), highlight = vcl::qt::ToQColor(clHighlight);
   struct Shot {
     const char *page;
     const char *file;
@@ -117,7 +118,7 @@ TEST_F(DialogsLookTest, OptionsPages) {
          for (TLMDShapeLabelButton *tray : {o->Traybutton1, o->Traybutton2, o->Traybutton3}) {
            const QPoint corner = On(o, tray).topLeft() + QPoint(1, 0);
            EXPECT_TRUE(pixels::PixelIs(image, corner.x(), corner.y(),
-                                       ToQColor(tray == o->Traybutton2 ? clBtnShadow : clBtnFace)))
+                                       vcl::qt::ToQColor(tray == o->Traybutton2 ? clBtnShadow : clBtnFace)))
                << tray->Name();
          }
        }},
