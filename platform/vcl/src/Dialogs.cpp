@@ -73,7 +73,10 @@ bool StaysOnTop(const QWidget *w) { return w && (w->windowFlags() & Qt::WindowSt
 // The window a box or dialog belongs to: the program's active window, else the window the
 // user sees in front (a stay-on-top one first), else the main form.
 QWidget *DialogOwner() {
-  auto usable = [](TCustomForm *f) { return f && WidgetOf(f) && WidgetOf(f)->isVisible(); };
+  auto usable = [](TCustomForm *f) {
+    QWidget *w = WidgetOf(f);
+    return w && w->isVisible();
+  };
   if (Screen && usable(Screen->ActiveForm())) return WidgetOf(Screen->ActiveForm());
   if (QWidget *active = QApplication::activeWindow()) return active;
   if (!Screen) return nullptr;
@@ -81,7 +84,7 @@ QWidget *DialogOwner() {
   for (int i = 0; i < Screen->FormCount(); ++i) {
     TCustomForm *f = Screen->Forms(i);
     if (!usable(f)) continue;
-    if (StaysOnTop(WidgetOf(f))) return WidgetOf(f);
+    if (QWidget *w = WidgetOf(f); StaysOnTop(w)) return w;
     if (!best || (Application && f == Application->MainForm())) best = f;
   }
   return best ? WidgetOf(best) : nullptr;

@@ -554,7 +554,7 @@ void TCustomForm::ActivateNextForm() {
   // themselves.
   if (!Screen || QGuiApplication::platformName() == "offscreen") return;
   for (TCustomForm *f : Screen->activationOrder_)
-    if (f != this && WidgetOf(f) && WidgetOf(f)->isVisible() && WidgetOf(f)->isEnabled()) {
+    if (QWidget *w = WidgetOf(f); f != this && w && w->isVisible() && w->isEnabled()) {
       f->BringToFront();
       return;
     }
@@ -957,7 +957,7 @@ int TApplication::MessageBox(const String &Text, const String &Caption, int Flag
 
 void TApplication::Minimize() {
   for (TCustomForm *f : forms_)
-    if (f->Visible() && WidgetOf(f)) WidgetOf(f)->showMinimized();
+    if (QWidget *w = WidgetOf(f); w && f->Visible()) w->showMinimized();
   Vcl::Guard([&] {
     if (OnMinimize) OnMinimize(this);
   });
@@ -965,7 +965,7 @@ void TApplication::Minimize() {
 
 void TApplication::Restore() {
   for (TCustomForm *f : forms_)
-    if (f->Visible() && WidgetOf(f)) WidgetOf(f)->showNormal();
+    if (QWidget *w = WidgetOf(f); w && f->Visible()) w->showNormal();
   Vcl::Guard([&] {
     if (OnRestore) OnRestore(this);
   });
