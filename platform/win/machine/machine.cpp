@@ -87,7 +87,7 @@ LastTable g_last;
 
 void HoldLast(const Machine &m, const fs::path &file, const detail::FileIdentity &id,
               const std::shared_ptr<const DriveTable> &table) {
-  if (g_last.machine == &m && g_last.table == table) return;
+  if (g_last.machine == &m && g_last.table == table && g_last.id == id) return;
   if (g_last.fd >= 0) ::close(g_last.fd);
   g_last = {};
   if (table->map->machineRoot != Absolute(m.Root())) return;
