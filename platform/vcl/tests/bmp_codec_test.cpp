@@ -46,6 +46,11 @@ struct DepthCase {
   int width;
 };
 
+void PrintTo(const DepthCase &c, std::ostream *os) {
+  *os << "{" << c.bits << " bpp" << (c.topDown ? ", top-down" : "") << (c.rgb565 ? ", 565" : "") << ", width "
+      << c.width << "}";
+}
+
 class BmpRoundTrip : public ::testing::TestWithParam<DepthCase> {};
 
 TEST_P(BmpRoundTrip, ReadGivesBackWhatWasWritten) {

@@ -17,6 +17,10 @@ struct RefusalCase {
   const char *reason;  // what the message says about the data
 };
 
+void PrintTo(const RefusalCase &c, std::ostream *os) {
+  *os << "{" << ::testing::PrintToString(std::string_view(c.name)) << ", " << c.data.size() << " bytes}";
+}
+
 class PictureRefusalTest : public PictureRefusal, public ::testing::WithParamInterface<RefusalCase> {};
 
 TEST_P(PictureRefusalTest, NamesTheFileAndTheReason) {

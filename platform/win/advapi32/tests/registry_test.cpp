@@ -68,6 +68,22 @@ struct TypedCase {
   std::vector<BYTE> read;  // what comes back
 };
 
+void PrintTo(const TypedCase &c, std::ostream *os) {
+  const char *type = c.type == REG_SZ          ? "REG_SZ"
+                     : c.type == REG_EXPAND_SZ ? "REG_EXPAND_SZ"
+                     : c.type == REG_MULTI_SZ  ? "REG_MULTI_SZ"
+                     : c.type == REG_DWORD     ? "REG_DWORD"
+                     : c.type == REG_BINARY    ? "REG_BINARY"
+                                               : "REG_NONE";
+  *os << "{" << type << ", ";
+  // Long data says no more by its bytes than by its length.
+  if (c.data.size() > 16)
+    *os << c.data.size() << " bytes";
+  else
+    *os << ::testing::PrintToString(std::string(c.data.begin(), c.data.end()));
+  *os << "}";
+}
+
 class RegistryTypeTest : public RegistryTest, public ::testing::WithParamInterface<TypedCase> {};
 
 TEST_P(RegistryTypeTest, RoundTripThroughTheFile) {
@@ -288,6 +304,10 @@ struct DamageCase {
   const char *text;
   int line;
 };
+
+void PrintTo(const DamageCase &c, std::ostream *os) {
+  *os << "{" << ::testing::PrintToString(std::string_view(c.text)) << ", line " << c.line << "}";
+}
 
 class DamagedHiveTest : public RegistryTest, public ::testing::WithParamInterface<DamageCase> {};
 

@@ -40,6 +40,11 @@ struct WildCase {
   bool match;
 };
 
+void PrintTo(const WildCase &c, std::ostream *os) {
+  *os << "{" << ::testing::PrintToString(std::string_view(c.pattern)) << ", "
+      << ::testing::PrintToString(std::string_view(c.name)) << (c.match ? ", match}" : ", no match}");
+}
+
 class WildcardTest : public ::testing::TestWithParam<WildCase> {};
 
 TEST_P(WildcardTest, MatchesAsWindows) {

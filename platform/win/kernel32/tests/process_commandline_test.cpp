@@ -13,6 +13,8 @@ struct SplitCase {
   Args args;
 };
 
+void PrintTo(const SplitCase &c, std::ostream *os) { *os << ::testing::PrintToString(std::string_view(c.text)); }
+
 class SplitArgumentsTest : public ::testing::TestWithParam<SplitCase> {};
 
 TEST_P(SplitArgumentsTest, SplitsAsTheCRuntime) { EXPECT_EQ(w9x::SplitArguments(GetParam().text), GetParam().args); }
@@ -46,6 +48,8 @@ struct CandidateCase {
   const char *line;
   std::vector<std::pair<std::string, std::string>> readings;
 };
+
+void PrintTo(const CandidateCase &c, std::ostream *os) { *os << ::testing::PrintToString(std::string_view(c.line)); }
 
 class CandidatesTest : public ::testing::TestWithParam<CandidateCase> {};
 

@@ -68,6 +68,10 @@ struct IntCase {
   UINT value;
 };
 
+void PrintTo(const IntCase &c, std::ostream *os) {
+  *os << "{" << ::testing::PrintToString(std::string_view(c.text)) << ", " << c.value << "}";
+}
+
 class ProfileIntTest : public ProfileConformanceTest, public ::testing::WithParamInterface<IntCase> {};
 
 // Digits past 32 bits wrap around modulo 2^32; nothing clamps.
@@ -86,6 +90,8 @@ struct NamesCase {
   DWORD size, result;
   std::string content;  // the buffer's first `size` bytes
 };
+
+void PrintTo(const NamesCase &c, std::ostream *os) { *os << "{buffer " << c.size << ", returns " << c.result << "}"; }
 
 class SectionNamesTest : public ProfileConformanceTest, public ::testing::WithParamInterface<NamesCase> {};
 
@@ -111,6 +117,8 @@ struct ErrorCase {
   BOOL result;
   DWORD error;
 };
+
+void PrintTo(const ErrorCase &c, std::ostream *os) { *os << c.what; }
 
 class ProfileErrorTest : public ProfileConformanceTest, public ::testing::WithParamInterface<ErrorCase> {};
 

@@ -77,6 +77,12 @@ struct ReadCase {
   const char *section, *key, *expected;
 };
 
+void PrintTo(const ReadCase &c, std::ostream *os) {
+  *os << "{" << ::testing::PrintToString(std::string_view(c.section)) << ", "
+      << ::testing::PrintToString(std::string_view(c.key)) << ", "
+      << ::testing::PrintToString(std::string_view(c.expected)) << "}";
+}
+
 class ProfileReadTest : public ProfileTest, public ::testing::WithParamInterface<ReadCase> {};
 
 TEST_P(ProfileReadTest, ReadsAsWindows) {
@@ -122,6 +128,11 @@ struct TruncCase {
   DWORD result;
   std::string content;  // the buffer's first `result + 1` (value) or `size` (list) bytes
 };
+
+void PrintTo(const TruncCase &c, std::ostream *os) {
+  *os << "{" << (c.key ? ::testing::PrintToString(std::string_view(c.key)) : "key list") << ", buffer " << c.size
+      << ", returns " << c.result << "}";
+}
 
 class TruncationTest : public ProfileTest, public ::testing::WithParamInterface<TruncCase> {};
 
@@ -247,6 +258,8 @@ struct BetweenWrites {
   const char *written;   // the file (below the root) that the write of S/b=2 changes; null: refused
   const char *expected;  // its text then
 };
+
+void PrintTo(const BetweenWrites &c, std::ostream *os) { *os << c.what; }
 
 class BetweenWritesTest : public ProfileTest, public ::testing::WithParamInterface<BetweenWrites> {};
 

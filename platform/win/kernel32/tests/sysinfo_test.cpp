@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include "w9x/testing.h"
 #include "win/sysinfo.h"
 
@@ -37,6 +39,13 @@ struct DateCase {
   DWORD advanceMs;
   WORD ey, em, ed, eh, emin, dow;
 };
+
+void PrintTo(const DateCase &c, std::ostream *os) {
+  char text[48];
+  std::snprintf(text, sizeof text, "%04u-%02u-%02u %02u:%02u + %lu ms", unsigned{c.y}, unsigned{c.m}, unsigned{c.d},
+                unsigned{c.h}, unsigned{c.min}, static_cast<unsigned long>(c.advanceMs));
+  *os << text;
+}
 
 class DateTest : public ClockTest, public ::testing::WithParamInterface<DateCase> {};
 

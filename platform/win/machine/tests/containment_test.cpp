@@ -99,6 +99,8 @@ struct DriveCase {
   std::function<fs::path(const fs::path &dir, const fs::path &root)> folder;
 };
 
+void PrintTo(const DriveCase &c, std::ostream *os) { *os << c.what; }
+
 class RefusedDriveTest : public HomeDriveTest, public ::testing::WithParamInterface<DriveCase> {};
 
 // Neither setting a drive nor a machine.ini edited by hand gives such a drive.
@@ -138,6 +140,8 @@ struct WriteCase {
   const char *what;
   std::function<bool(const char *winPath)> write;
 };
+
+void PrintTo(const WriteCase &c, std::ostream *os) { *os << c.what; }
 
 class BrokenLinkTest : public LinkTest, public ::testing::WithParamInterface<WriteCase> {};
 

@@ -32,6 +32,11 @@ struct SpellingCase {
   const char *hostRel;  // under drive C:
 };
 
+void PrintTo(const SpellingCase &c, std::ostream *os) {
+  *os << "{" << ::testing::PrintToString(std::string_view(c.winPath)) << ", "
+      << ::testing::PrintToString(std::string_view(c.hostRel)) << "}";
+}
+
 class PathSpellingTest : public PathsTest, public ::testing::WithParamInterface<SpellingCase> {};
 
 TEST_P(PathSpellingTest, ResolvesToTheHostFile) {
@@ -71,6 +76,10 @@ struct RefusedCase {
   const char *winPath;
   DWORD error;
 };
+
+void PrintTo(const RefusedCase &c, std::ostream *os) {
+  *os << "{" << ::testing::PrintToString(std::string_view(c.winPath)) << ", error " << c.error << "}";
+}
 
 class PathRefusedTest : public PathsTest, public ::testing::WithParamInterface<RefusedCase> {};
 
@@ -190,6 +199,8 @@ struct AliasCase {
   std::vector<std::string> names;  // siblings in one folder
   std::vector<std::string> aliases;
 };
+
+void PrintTo(const AliasCase &c, std::ostream *os) { *os << ::testing::PrintToString(c.names); }
 
 class AliasTest : public MachineFilesTest, public ::testing::WithParamInterface<AliasCase> {};
 
