@@ -15,6 +15,11 @@ struct Expect {
     int width, height, bits;
 };
 
+void PrintTo(const Expect &e, std::ostream *os)
+{
+    *os << "{" << e.name << ", " << e.width << "x" << e.height << ", " << e.bits << " bpp}";
+}
+
 class BitmapAsset : public testing::TestWithParam<Expect> {};
 
 TEST_P(BitmapAsset, HeaderMatchesSizeAndDepth)

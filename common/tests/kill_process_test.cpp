@@ -55,6 +55,11 @@ struct MatchCase {
   bool ends;
 };
 
+void PrintTo(const MatchCase &c, std::ostream *os) {
+  *os << "{" << ::testing::PrintToString(std::string_view(c.running)) << ", "
+      << ::testing::PrintToString(std::string_view(c.argument)) << (c.ends ? ", ends}" : ", stays}");
+}
+
 class KillProcessMatchTest : public KillProcessTest, public ::testing::WithParamInterface<MatchCase> {};
 
 TEST_P(KillProcessMatchTest, EndsExactlyTheMatchingProcess) {

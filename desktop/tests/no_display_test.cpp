@@ -18,6 +18,8 @@ struct NoDisplayCase {
   const char *display;  // nullptr: DISPLAY not set
 };
 
+void PrintTo(const NoDisplayCase &c, std::ostream *os) { *os << c.name; }
+
 class NoDisplayTest : public ::testing::TestWithParam<NoDisplayCase> {};
 
 std::vector<std::string> Lines(const std::string &text) {

@@ -153,6 +153,8 @@ struct DropCase {
   std::vector<std::string> added;
 };
 
+void PrintTo(const DropCase &c, std::ostream *os) { *os << c.name; }
+
 class DropCaseTest : public AddingTest, public ::testing::WithParamInterface<DropCase> {};
 
 TEST_P(DropCaseTest, DroppedFilesThatPassTheirTestAreAdded) {

@@ -180,6 +180,8 @@ struct RandomCase {
   bool logo;
 };
 
+void PrintTo(const RandomCase &c, std::ostream *os) { *os << c.name; }
+
 const RandomCase RandomCases[] = {
     {"StartupLogo", catStartupLogo, [] { return Main->Image5; }, "c:\\Logo.sys", true},
     {"WaitLogo", catWaitLogo, [] { return Main->Image6; }, W + "\\Logow.sys", true},

@@ -187,6 +187,8 @@ struct FlagCase {
   bool unsaved;
 };
 
+void PrintTo(const FlagCase &c, std::ostream *os) { *os << c.name; }
+
 class FlagTest : public EditingTest, public ::testing::WithParamInterface<FlagCase> {};
 
 TEST_P(FlagTest, SaveAllLightsUpAsTheActionSays) {

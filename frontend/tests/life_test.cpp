@@ -56,6 +56,8 @@ struct AnswerCase {
   bool saves;
 };
 
+void PrintTo(const AnswerCase &c, std::ostream *os) { *os << c.name; }
+
 class CloseQuestionTest : public LifeTest, public ::testing::WithParamInterface<AnswerCase> {};
 
 TEST_P(CloseQuestionTest, TheAnswerDecidesTheSaveAndTheWindowCloses) {

@@ -27,6 +27,8 @@ struct SaveCase {
   std::vector<std::string> keys;
 };
 
+void PrintTo(const SaveCase &c, std::ostream *os) { *os << c.name; }
+
 class SaveCaseTest : public SavingTest, public ::testing::WithParamInterface<SaveCase> {};
 
 TEST_P(SaveCaseTest, SaveWritesTheKeysOfTheCategory) {
@@ -89,6 +91,8 @@ struct CheckCase {
   std::vector<int> failed;  // marked entries
   bool highlighted;         // the failed entries stay selected, in multiple selection
 };
+
+void PrintTo(const CheckCase &c, std::ostream *os) { *os << c.name; }
 
 class CheckCaseTest : public SavingTest, public ::testing::WithParamInterface<CheckCase> {};
 

@@ -35,6 +35,10 @@ struct ChoiceCase {
   const char *date;
 };
 
+void PrintTo(const ChoiceCase &c, std::ostream *os) {
+  *os << "{" << CategoryInfo(c.category).StoreName << ", item " << c.index << ", " << c.kind << "}";
+}
+
 class ScheduleChoiceTest : public ScheduleTest, public ::testing::WithParamInterface<ChoiceCase> {};
 
 TEST_P(ScheduleChoiceTest, ChoiceStoresKindAndDateStamp) {

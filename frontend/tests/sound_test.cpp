@@ -110,6 +110,11 @@ struct PlayCase {
   enum { Nothing, Wave, Midi, Mpeg } player;
 };
 
+void PrintTo(const PlayCase &c, std::ostream *os) {
+  static const char *const players[] = {"nothing", "wave", "midi", "mpeg"};
+  *os << "{" << ::testing::PrintToString(std::string_view(c.file)) << ", " << players[c.player] << "}";
+}
+
 class PlayTableTest : public SoundPanelTest, public ::testing::WithParamInterface<PlayCase> {};
 
 TEST_P(PlayTableTest, ExtensionAndLetterCaseChooseThePlayer) {

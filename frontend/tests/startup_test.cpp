@@ -173,6 +173,11 @@ struct ColorCase {
   bool buttonsRecoloured;
 };
 
+void PrintTo(const ColorCase &c, std::ostream *os) {
+  auto value = [](const char *v) { return v ? ::testing::PrintToString(std::string_view(v)) : "missing"; };
+  *os << "{buttons " << value(c.buttons) << ", background " << value(c.background) << "}";
+}
+
 class ColorTest : public TessivarFixture, public ::testing::WithParamInterface<ColorCase> {};
 
 TEST_P(ColorTest, UnreadableColoursKeepTheDesignAndTheListsStillLoad) {

@@ -30,6 +30,11 @@ struct SwitchCase {
   bool saverPanel;
 };
 
+void PrintTo(const SwitchCase &c, std::ostream *os) {
+  *os << "{" << CategoryInfo(c.category).StoreName << ", " << ::testing::PrintToString(std::string_view(c.title))
+      << "}";
+}
+
 const std::vector<std::string> Monthly = {"Boot", "Day", "Week", "Month"};
 const std::vector<std::string> Hourly = {"Boot", "Day", "Week", "Hour"};
 const char *const Logo = "*.bmp;*.sys;*.jpg;*.jpeg;*.gif;*.dib;*.wmf;*.emf;*.udf";

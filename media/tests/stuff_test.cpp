@@ -211,6 +211,8 @@ struct VolumeCase {
   bool volDisabled, muteDisabled;
 };
 
+void PrintTo(const VolumeCase &c, std::ostream *os) { *os << c.name; }
+
 class GetVolumeTest : public MixerFixture, public ::testing::WithParamInterface<VolumeCase> {};
 
 TEST_P(GetVolumeTest, ReadsTheLine) {

@@ -121,6 +121,8 @@ struct WininitCase {
   const char *after;
 };
 
+void PrintTo(const WininitCase &c, std::ostream *os) { *os << c.name; }
+
 class WininitTest : public UninstallTest, public ::testing::WithParamInterface<WininitCase> {};
 
 TEST_P(WininitTest, EntryForTheUninstaller) {
