@@ -226,10 +226,12 @@ TEST_P(RandomizeNowTest, PutsARandomStoreEntryInPlaceAndShowsIt) {
     EXPECT_EQ(c.picture()->Picture()->Width(), 20);
   }
   EXPECT_EQ(c.picture()->Picture()->Bitmap()->Canvas()->Pixels(1, 1), middle);
-  if (c.category == catIE5Skin)
+  if (c.category == catIE5Skin) {
     EXPECT_EQ(UserValue(ToolbarKey, "BackBitmapIE5"), W + "\\KVZIE5.bmp");
-  if (c.category == catWallpaper)
+  }
+  if (c.category == catWallpaper) {
     EXPECT_EQ(UserValue(DesktopKey, "Wallpaper"), W + "\\KVZWall.bmp");
+  }
   EXPECT_TRUE(VclTest::AskedBoxes().empty());
 }
 

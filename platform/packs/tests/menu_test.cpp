@@ -136,7 +136,9 @@ TEST_F(MenuTest, OpenedMenuItemsShareTheWidestWidth) {
   for (size_t i = 0; i < rects.size(); ++i) {
     EXPECT_EQ(rects[i].Left, rects[0].Left) << i;
     EXPECT_EQ(rects[i].Width(), widest) << i;
-    if (i > 0) EXPECT_EQ(rects[i].Top, rects[i - 1].Bottom) << i;
+    if (i > 0) {
+      EXPECT_EQ(rects[i].Top, rects[i - 1].Bottom) << i;
+    }
   }
 }
 
