@@ -21,7 +21,7 @@
 #include "vcl/Testing.h"
 #include "vcl/qt/Controls.h"
 #include "win/tlhelp32.h"
-#include "winmm_media.h"
+#include "testing/sounds.h"
 #include "win/windows.h"
 
 using namespace pictures;

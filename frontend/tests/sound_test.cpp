@@ -21,7 +21,7 @@
 #include "win/libloader.h"
 #include "win/mmsystem.h"
 #include "win/sysinfo.h"
-#include "winmm_media.h"
+#include "testing/sounds.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "../../platform/win/tests/support/winmm_media.h"
+#include "testing/sounds.h"
 #include "frontend/PLR.h"
 #include "pictures/builders.h"
 #include "vcl/Testing.h"

@@ -4,7 +4,7 @@
 #include "w9x/machine.h"
 #include "w9x/sound.h"
 #include "w9x/testing.h"
-#include "../../win/tests/support/winmm_media.h"
+#include "testing/sounds.h"
 #include "testing/machine_test.h"
 #include "vcl/MPlayer.h"
 

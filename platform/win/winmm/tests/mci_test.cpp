@@ -8,7 +8,7 @@
 #include "w9x/testing.h"
 #include "testing/machine_test.h"
 #include "win/windows.h"
-#include "support/winmm_media.h"
+#include "testing/sounds.h"
 #include "win/mmsystem.h"
 #include "win/winuser.h"
 

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "w9x/sound.h"
-#include "support/winmm_media.h"
+#include "testing/sounds.h"
 #include "w9x/machine.h"
 #include "win/mmsystem.h"
 

@@ -1,4 +1,4 @@
-// Small media files made in the tests: PCM WAVE files and standard MIDI files.
+// Small sound files made in the tests: PCM WAVE files and standard MIDI files.
 #pragma once
 
 #include <cmath>
