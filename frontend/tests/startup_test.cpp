@@ -1,14 +1,19 @@
 // Start-up: the installation check, the lists from Listfiles.ini, the skin and the countdown.
+#include <QListView>
 #include <cctype>
 #include <string>
 
 #include "frontend/PLR.h"
 #include "frontend/Unit1.h"
 #include "frontend/Unit4.h"
+#include "frontend/Unit5.h"
 #include "frontend/Unit6.h"
+#include "frontend/options.h"
 #include "support/tessivar_fixture.h"
 #include "vcl/Registry.h"
 #include "vcl/Testing.h"
+#include "vcl/qt/Controls.h"
+#include "vcl/qt/StdCtrls.h"
 #include "win/windows.h"
 
 namespace {
@@ -248,3 +253,21 @@ TEST_F(StartUpFailureTest, UnwritableSettingsStillLoadTheLists) {
 }
 
 }  // namespace
+
+// The windows that the start-up does not show cost no widgets: theirs are made when each is
+// first shown, with what the start-up put into its controls.
+TEST_F(StartUpTest, WindowsNotYetShownHaveNoWidgetsUntilTheirFirstShowing) {
+  WriteText(ListsIni(), "[Startup]\r\nC:\\A.BMP=Logo\r\nC:\\B.BMP=Logo\r\n");
+  StartUp();
+  for (TForm *form : std::initializer_list<TForm *>{Main, Form4, Form5, Form6, Options1})
+    for (int i = 0; i < form->ComponentCount(); ++i)
+      if (auto *c = dynamic_cast<TControl *>(form->Components(i)))
+        EXPECT_EQ(vcl::qt::MadeWidgetOf(c), nullptr) << form->Name() << "." << c->Name();
+  Main->Show();
+  for (int i = 0; i < Main->ComponentCount(); ++i)
+    if (auto *c = dynamic_cast<TControl *>(Main->Components(i)); c && c->Parent())
+      EXPECT_NE(vcl::qt::MadeWidgetOf(c), nullptr) << c->Name();
+  QListView *view = vcl::qt::ListViewOf(Main->MainList);
+  ASSERT_EQ(view->model()->rowCount(), 2);
+  EXPECT_EQ(view->model()->index(1, 0).data().toString().toStdString(), "C:\\B.BMP");
+}

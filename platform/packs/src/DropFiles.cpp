@@ -13,7 +13,7 @@
 #include "vcl/qt/Controls.h"
 #include "win/fileapi.h"
 
-using vcl::qt::WidgetOf;
+using vcl::qt::OnWidgetMade;
 
 namespace packs::detail {
 
@@ -131,13 +131,18 @@ TDropFileTarget::~TDropFileTarget() { Unregister(); }
 
 void TDropFileTarget::Register(TWinControl *control) {
   Unregister();
-  if (!control || !WidgetOf(control)) return;
+  if (!control) return;
   target_ = control;
   control->FreeNotification(this);
   filter_ = std::make_unique<packs::detail::DropFilter>(this);
-  filter_->Watch(WidgetOf(control));
-  // Scrolling views (list boxes) receive drags on their viewport.
-  if (auto *area = qobject_cast<QAbstractScrollArea *>(WidgetOf(control))) filter_->Watch(area->viewport());
+  // The control's widget takes the drops once it is made.
+  QPointer<packs::detail::DropFilter> filter(filter_.get());
+  OnWidgetMade(control, [filter](QWidget *w) {
+    if (!filter) return;
+    filter->Watch(w);
+    // Scrolling views (list boxes) receive drags on their viewport.
+    if (auto *area = qobject_cast<QAbstractScrollArea *>(w)) filter->Watch(area->viewport());
+  });
 }
 
 void TDropFileTarget::Unregister() {

@@ -17,7 +17,10 @@ class TLMD3DShapeLabelButton::Shortcut : public QShortcut {
 TLMD3DShapeLabelButton::TLMD3DShapeLabelButton(TComponent *AOwner)
     : TGraphicControl(AOwner), face_(std::make_unique<TBitmap>()), glyph_(std::make_unique<TBitmap>()) {
   SetBounds(Left(), Top(), 75, 25);
-  if (QWidget *w = WidgetOf(this)) w->setMouseTracking(true);
+  OnWidgetMade(this, [this](QWidget *w) {
+    w->setMouseTracking(true);
+    TLMD3DShapeLabelButton::TextChanged();  // the caption's shortcut
+  });
 }
 
 TLMD3DShapeLabelButton::~TLMD3DShapeLabelButton() = default;
@@ -101,9 +104,9 @@ char TLMD3DShapeLabelButton::Accelerator() const { return GetHotkey(Caption()); 
 
 void TLMD3DShapeLabelButton::TextChanged() {
   char key = Accelerator();
-  if (key && WidgetOf(this)) {
+  if (QWidget *w = MadeWidgetOf(this); key && w) {
     if (!shortcut_) {
-      shortcut_ = new Shortcut(WidgetOf(this));
+      shortcut_ = new Shortcut(w);
       shortcut_->setContext(Qt::WindowShortcut);
       QObject::connect(shortcut_, &QShortcut::activated, [this] {
         if (Enabled() && Showing()) Click();

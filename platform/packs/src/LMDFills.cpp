@@ -28,7 +28,7 @@ Qt::BrushStyle QtBrush(TBrushStyle s) {
 TLMDPanelFill::TLMDPanelFill(TComponent *AOwner) : TCustomControl(AOwner), fill_(std::make_unique<TBitmap>()) {
   SetBounds(Left(), Top(), 185, 41);
   // The panel paints its own fill; with a clear brush the parent must show through.
-  if (QWidget *w = WidgetOf(this)) w->setAutoFillBackground(false);
+  OnWidgetMade(this, [](QWidget *w) { w->setAutoFillBackground(false); });
 }
 
 TLMDPanelFill::~TLMDPanelFill() = default;
@@ -107,7 +107,7 @@ TLMDFormFill::TLMDFormFill(TComponent *AOwner) : TGraphicControl(AOwner), fill_(
     SetAlign(alClient);
     SendToBack();
   }
-  if (QWidget *w = WidgetOf(this)) w->setAttribute(Qt::WA_TransparentForMouseEvents);
+  OnWidgetMade(this, [](QWidget *w) { w->setAttribute(Qt::WA_TransparentForMouseEvents); });
 }
 
 TLMDFormFill::~TLMDFormFill() = default;

@@ -215,6 +215,7 @@ void TLMDSimpleLabel::SetUseAsJump(bool u) {
 }
 
 void TLMDSimpleLabel::SetAutoSize(bool a) {
+  Settled();  // the size measured for the caption so far stays
   autoSize_ = a;
   Fit();
 }
@@ -232,12 +233,17 @@ void TLMDSimpleLabel::FontChanged() {
 }
 
 void TLMDSimpleLabel::Fit() {
+  // Measuring needs the font: measured when the size is first asked for or first drawn.
+  if (autoSize_ && !MeasureLater()) Settle();
+  Invalidate();
+}
+
+void TLMDSimpleLabel::Settle() {
   if (autoSize_) {
     QFontMetrics fm(ToQFont(*Font()));
     String shown = packs::DisplayCaption(Caption());
     SetBounds(Left(), Top(), fm.horizontalAdvance(QString::fromStdString(shown)) + 2, fm.height());
   }
-  Invalidate();
 }
 
 void TLMDSimpleLabel::Click() {

@@ -13,10 +13,10 @@ TVrBlotter::TVrBlotter(TComponent *AOwner) : TCustomControl(AOwner) {
   SetColor(clBlack);
   SetBounds(Left(), Top(), 126, 85);
   // It paints every pixel itself, so nothing beneath it is painted first.
-  if (QWidget *w = WidgetOf(this)) {
+  OnWidgetMade(this, [](QWidget *w) {
     w->setAutoFillBackground(false);
     w->setAttribute(Qt::WA_OpaquePaintEvent);
-  }
+  });
 }
 
 void TVrBlotter::SetPalette(const TVrPalette &p) {
@@ -128,7 +128,7 @@ TVrTracker::TVrTracker(TComponent *AOwner) : TGraphicControl(AOwner) {
   SetColor(clBlack);
   SetBounds(Left(), Top(), 150, 16);
   // Moves without a button reach OnMouseMove too.
-  if (QWidget *w = WidgetOf(this)) w->setMouseTracking(true);
+  OnWidgetMade(this, [](QWidget *w) { w->setMouseTracking(true); });
 }
 
 void TVrTracker::SetMin(int v) {

@@ -76,11 +76,15 @@ int TTreeNode::AbsoluteIndex() const {
   return -1;
 }
 
-bool TTreeNode::Expanded() const { return item_ && item_->isExpanded(); }
+bool TTreeNode::Expanded() const {
+  if (!owner_->owner_->tree_) return item_ && expanded_;
+  return item_ && item_->isExpanded();
+}
 
 void TTreeNode::SetExpanded(bool e) {
-  if (!item_ || item_->isExpanded() == e) return;
-  item_->setExpanded(e);
+  if (!item_ || Expanded() == e) return;
+  expanded_ = e;
+  if (owner_->owner_->tree_) item_->setExpanded(e);
   TTreeView *tv = owner_->owner_;
   Vcl::Guard([&] {
     if (e && tv->OnExpanded) tv->OnExpanded(tv, this);
@@ -144,7 +148,7 @@ TTreeNode *TTreeNodes::InsertAt(TTreeNode *parent, int index, const String &s, v
   ++owner_->fromCode_;
   if (parent)
     parent->item_->insertChild(index, n->item_);
-  else
+  else if (owner_->tree_)
     owner_->tree_->insertTopLevelItem(index, n->item_);
   --owner_->fromCode_;
   sib.insert(sib.begin() + index, n);
@@ -212,25 +216,40 @@ TTreeNode *TTreeNodes::Item(int index) const {
   IndexError(index);
 }
 
-void TTreeNodes::BeginUpdate() { owner_->tree_->setUpdatesEnabled(false); }
-void TTreeNodes::EndUpdate() { owner_->tree_->setUpdatesEnabled(true); }
+void TTreeNodes::BeginUpdate() {
+  if (owner_->tree_) owner_->tree_->setUpdatesEnabled(false);
+}
+void TTreeNodes::EndUpdate() {
+  if (owner_->tree_) owner_->tree_->setUpdatesEnabled(true);
+}
 
 // ---------------------------------------------------------------- TTreeView
 
 TTreeView::TTreeView(TComponent *AOwner) : TWinControl(AOwner) {
-  tree_ = new View();
-  tree_->setHeaderHidden(true);
-  tree_->setColumnCount(1);
-  tree_->setSelectionMode(QAbstractItemView::SingleSelection);
   items_ = std::make_unique<TTreeNodes>(this);
-  QObject::connect(tree_, &QTreeWidget::currentItemChanged, tree_, [this](QTreeWidgetItem *cur, QTreeWidgetItem *) {
-    if (fromCode_) return;
-    TTreeNode *n = cur ? reinterpret_cast<TTreeNode *>(cur->data(0, kNodeRole).value<quintptr>()) : nullptr;
-    if (n != selected_) ChangeSelection(n);
+  SetWidgetMaker(this, [this] {
+    auto *tree = new View();
+    tree->setHeaderHidden(true);
+    tree->setColumnCount(1);
+    tree->setSelectionMode(QAbstractItemView::SingleSelection);
+    tree->setRootIsDecorated(showRoot_);
+    // The nodes made so far, with their expansion and the selection.
+    ++fromCode_;
+    for (TTreeNode *n = items_->GetFirstNode(); n; n = n->GetNextSibling()) tree->addTopLevelItem(n->item_);
+    for (TTreeNode *n = items_->GetFirstNode(); n; n = n->GetNext())
+      if (n->expanded_) n->item_->setExpanded(true);
+    tree->setCurrentItem(selected_ ? selected_->item_ : nullptr);
+    --fromCode_;
+    QObject::connect(tree, &QTreeWidget::currentItemChanged, tree, [this](QTreeWidgetItem *cur, QTreeWidgetItem *) {
+      if (fromCode_) return;
+      TTreeNode *n = cur ? reinterpret_cast<TTreeNode *>(cur->data(0, kNodeRole).value<quintptr>()) : nullptr;
+      if (n != selected_) ChangeSelection(n);
+    });
+    QObject::connect(tree, &QTreeWidget::itemClicked, tree, [this](QTreeWidgetItem *, int) { Click(); });
+    tree_ = tree;
+    return tree;
   });
-  QObject::connect(tree_, &QTreeWidget::itemClicked, tree_, [this](QTreeWidgetItem *, int) { Click(); });
-  SetWidget(this, tree_);
-  WatchInput(this, tree_->viewport());
+  OnWidgetMade(this, [this](QWidget *) { WatchInput(this, tree_->viewport()); });
   SetColor(clWindow);
   SetTabStop(true);
   SetBounds(0, 0, 121, 97);
@@ -258,13 +277,13 @@ bool TTreeView::ChangeSelection(TTreeNode *n) {
   });
   if (!allow) {
     ++fromCode_;
-    tree_->setCurrentItem(selected_ ? selected_->item_ : nullptr);
+    if (tree_) tree_->setCurrentItem(selected_ ? selected_->item_ : nullptr);
     --fromCode_;
     return false;
   }
   selected_ = n;
   ++fromCode_;
-  tree_->setCurrentItem(n ? n->item_ : nullptr);
+  if (tree_) tree_->setCurrentItem(n ? n->item_ : nullptr);
   --fromCode_;
   Vcl::Guard([&] {
     if (OnChange) OnChange(this, n);
@@ -284,7 +303,7 @@ void TTreeView::UserSelect(TTreeNode *n) {
 
 void TTreeView::SetShowRoot(bool s) {
   showRoot_ = s;
-  tree_->setRootIsDecorated(s);
+  if (tree_) tree_->setRootIsDecorated(s);
 }
 
 void TTreeView::FullExpand() {
@@ -296,6 +315,7 @@ void TTreeView::FullCollapse() {
 }
 
 TTreeNode *TTreeView::GetNodeAt(int X, int Y) const {
+  ControlBridge::Make(const_cast<TTreeView *>(this));
   QTreeWidgetItem *it = tree_->itemAt(tree_->viewport()->mapFrom(tree_, QPoint(X, Y)));
   return it ? reinterpret_cast<TTreeNode *>(it->data(0, kNodeRole).value<quintptr>()) : nullptr;
 }

@@ -322,26 +322,75 @@ void PaintWidget::paintEvent(QPaintEvent *) {
   if (paint) paint(this);
 }
 
+namespace {
+// While a window's widgets are made one after another, their stacking is put right once at
+// the end instead of after each.
+int makingTree = 0;
+}  // namespace
+
+ControlBridge *ControlBridge::Need(TControl *c) {
+  if (!c->bridge_) c->bridge_ = std::make_unique<ControlBridge>(c);
+  return c->bridge_.get();
+}
+
 void ControlBridge::Adopt(TControl *c, QWidget *w) {
-  c->bridge_ = std::make_unique<ControlBridge>(c, w);
-  ControlBridge *bridge = c->bridge_.get();
+  ControlBridge *bridge = Need(c);
+  bridge->widget = w;
+  bridge->made = true;
+  bridge->make = nullptr;
+  c->Settled();  // a size that waited for the font is measured before the widget is placed
   SetControlOf(w, c);
   // Windows reports every mouse move, pressed or not.
   w->setMouseTracking(true);
   bridge->Watch(w);
   // Qt frees a widget with its parent widget; the control then has none.
   QObject::connect(w, &QObject::destroyed, bridge, [bridge] { bridge->widget = nullptr; });
+  bool form = dynamic_cast<TCustomForm *>(c) != nullptr;
   // A widget made before the parent is set stays hidden until it has one.
-  if (!c->parent_ && !dynamic_cast<TCustomForm *>(c)) w->setVisible(false);
+  if (!c->parent_ && !form) w->setVisible(false);
   if (c->parent_) {
-    w->setParent(vcl::qt::WidgetOf(c->parent_));
+    w->setParent(Make(c->parent_));
     w->setVisible(c->visible_);
   }
   w->setEnabled(c->enabled_);
+  if (c->cursor_ != crDefault) w->setCursor(QtCursor(c->cursor_));
+  if (auto *wc = dynamic_cast<TWinControl *>(c); wc && bridge->tabStopSet)
+    w->setFocusPolicy(wc->TabStop() ? Qt::StrongFocus : Qt::ClickFocus);
   c->BoundsChanged();
   c->ApplyFont();
   c->ApplyColor();
   c->ApplyHint();
+}
+
+QWidget *ControlBridge::Make(TControl *c) {
+  ControlBridge *b = Of(c);
+  if (!b) return nullptr;
+  if (b->made) return b->widget;
+  if (!b->make) return nullptr;
+  std::function<QWidget *()> make = std::move(b->make);
+  b->make = nullptr;
+  Adopt(c, make());
+  std::vector<std::function<void(QWidget *)>> setup = std::move(b->setup);
+  b->setup.clear();
+  for (auto &f : setup)
+    if (b->widget) f(b->widget);
+  if (c->parent_ && !makingTree) c->parent_->Restack();
+  return b->widget;
+}
+
+void ControlBridge::MakeTree(TControl *c) {
+  if (Live(c)) return;
+  ++makingTree;
+  Make(c);
+  if (auto *wc = dynamic_cast<TWinControl *>(c)) {
+    Need(c)->live = true;
+    std::vector<TControl *> children;
+    for (int i = 0; i < wc->ControlCount(); ++i) children.push_back(wc->Controls(i));
+    for (TControl *child : children) MakeTree(child);
+    wc->Restack();
+  }
+  --makingTree;
+  if (c->parent_ && !makingTree) c->parent_->Restack();
 }
 
 }  // namespace Vcl::detail
@@ -352,8 +401,31 @@ using namespace vcl::qt;
 namespace vcl::qt {
 
 QWidget *WidgetOf(const TControl *c) {
+  if (!c) return nullptr;
+  ControlBridge::MakeTree(const_cast<TControl *>(c));
+  return MadeWidgetOf(c);
+}
+
+QWidget *MadeWidgetOf(const TControl *c) {
   ControlBridge *b = ControlBridge::Of(c);
   return b ? b->widget : nullptr;
+}
+
+void SetWidgetMaker(TControl *c, std::function<QWidget *()> make) {
+  ControlBridge *b = ControlBridge::Need(c);
+  if (b->made) return;
+  b->make = std::move(make);
+  // A control put into a window whose widgets are all made gets its own at once.
+  if (c->Parent() && ControlBridge::Live(c->Parent())) ControlBridge::MakeTree(c);
+}
+
+void OnWidgetMade(TControl *c, std::function<void(QWidget *)> setup) {
+  ControlBridge *b = ControlBridge::Need(c);
+  if (b->made) {
+    if (b->widget) setup(b->widget);
+    return;
+  }
+  b->setup.push_back(std::move(setup));
 }
 
 void SetWidget(TControl *c, QWidget *w) { ControlBridge::Adopt(c, w); }
@@ -380,7 +452,7 @@ TControl::~TControl() {
     if (TCustomForm *f = GetParentForm(); f && f != this) f->ForgetControl(wc);
   if (parent_) parent_->RemoveControl(this);
   parent_ = nullptr;
-  if (QWidget *w = WidgetOf(this)) {
+  if (QWidget *w = MadeWidgetOf(this)) {
     bridge_->widget = nullptr;
     w->blockSignals(true);  // what a widget says while it goes reaches no handler
     delete w;
@@ -393,8 +465,9 @@ void TControl::SetParent(TWinControl *AParent) {
   if (parent_) parent_->RemoveControl(this);
   parent_ = AParent;
   if (parent_) parent_->InsertControl(this);
-  if (QWidget *w = WidgetOf(this); w && !dynamic_cast<TCustomForm *>(this)) {
-    w->setParent(WidgetOf(parent_));
+  bool form = dynamic_cast<TCustomForm *>(this) != nullptr;
+  if (QWidget *w = MadeWidgetOf(this); w && !form) {
+    w->setParent(parent_ ? ControlBridge::Make(parent_) : nullptr);
     BoundsChanged();
     w->setVisible(parent_ ? visible_ : false);
   }
@@ -404,6 +477,8 @@ void TControl::SetParent(TWinControl *AParent) {
     if (parentColor_) ParentColorChanged();
     ApplyHint();
     if (align_ != alNone) parent_->Realign();
+    // Put into a window whose widgets are all made: this one's are made now, as it is.
+    if (!form && !MadeWidgetOf(this) && ControlBridge::Live(parent_)) ControlBridge::MakeTree(this);
   }
 }
 
@@ -417,6 +492,7 @@ TCustomForm *TControl::GetParentForm() const {
 }
 
 void TControl::SetBounds(int ALeft, int ATop, int AWidth, int AHeight) {
+  unsettled_ = false;
   AWidth = std::max(0, AWidth);
   AHeight = std::max(0, AHeight);
   bool moved = ALeft != left_ || ATop != top_;
@@ -436,8 +512,14 @@ void TControl::SetBounds(int ALeft, int ATop, int AWidth, int AHeight) {
   }
 }
 
+bool TControl::MeasureLater() {
+  if (MadeWidgetOf(this)) return false;
+  unsettled_ = true;
+  return true;
+}
+
 void TControl::BoundsChanged() {
-  if (QWidget *w = WidgetOf(this); w && !w->isWindow()) w->setGeometry(left_, top_, width_, height_);
+  if (QWidget *w = MadeWidgetOf(this); w && !w->isWindow()) w->setGeometry(left_, top_, width_, height_);
 }
 
 void TControl::WidgetResized(int w, int h) {
@@ -452,14 +534,14 @@ void TControl::SetClientWidth(int v) { SetWidth(v); }
 void TControl::SetClientHeight(int v) { SetHeight(v); }
 
 TPoint TControl::ClientToScreen(const TPoint &p) const {
-  QWidget *w = WidgetOf(this);
+  QWidget *w = ControlBridge::Make(const_cast<TControl *>(this));
   if (!w) return p;
   QPoint g = w->mapToGlobal(QPoint(p.X, p.Y));
   return TPoint{g.x(), g.y()};
 }
 
 TPoint TControl::ScreenToClient(const TPoint &p) const {
-  QWidget *w = WidgetOf(this);
+  QWidget *w = ControlBridge::Make(const_cast<TControl *>(this));
   if (!w) return p;
   QPoint l = w->mapFromGlobal(QPoint(p.X, p.Y));
   return TPoint{l.x(), l.y()};
@@ -479,13 +561,13 @@ void TControl::SetVisible(bool v) {
 }
 
 void TControl::VisibleChanged() {
-  if (QWidget *w = WidgetOf(this); w && parent_) w->setVisible(visible_);
+  if (QWidget *w = MadeWidgetOf(this); w && parent_) w->setVisible(visible_);
 }
 
 bool TControl::Showing() const {
   if (!visible_) return false;
   if (dynamic_cast<const TCustomForm *>(this)) {
-    QWidget *w = WidgetOf(this);
+    QWidget *w = MadeWidgetOf(this);
     return w && w->isVisible();
   }
   return parent_ && parent_->Showing();
@@ -494,7 +576,7 @@ bool TControl::Showing() const {
 void TControl::SetEnabled(bool e) {
   if (e == enabled_) return;
   enabled_ = e;
-  if (QWidget *w = WidgetOf(this)) w->setEnabled(e);
+  if (QWidget *w = MadeWidgetOf(this)) w->setEnabled(e);
 }
 
 void TControl::SetHint(const String &h) {
@@ -519,7 +601,7 @@ void TControl::SetParentShowHint(bool p) {
 }
 
 void TControl::ApplyHint() {
-  QWidget *w = WidgetOf(this);
+  QWidget *w = MadeWidgetOf(this);
   if (!w) return;
   // "short|long": the tip shows the short part; a CR LF in it breaks the line.
   QString shortHint = ToQ(hint_.substr(0, hint_.find('|')));
@@ -573,7 +655,7 @@ void TControl::FontChanged() {
 }
 
 void TControl::ApplyFont() {
-  QWidget *w = WidgetOf(this);
+  QWidget *w = MadeWidgetOf(this);
   if (!w) return;
   w->setFont(ToQFont(*font_));
   QPalette pal = w->palette();
@@ -589,7 +671,7 @@ void TControl::ApplyFont() {
 }
 
 void TControl::ApplyColor() {
-  QWidget *w = WidgetOf(this);
+  QWidget *w = MadeWidgetOf(this);
   if (!w) return;
   QPalette pal = w->palette();
   QColor c = ToQColor(color_);
@@ -611,7 +693,7 @@ void TControl::SetText(const String &t) {
 
 void TControl::SetCursor(TCursor c) {
   cursor_ = c;
-  if (QWidget *w = WidgetOf(this)) {
+  if (QWidget *w = MadeWidgetOf(this)) {
     if (c == crDefault)
       w->unsetCursor();
     else
@@ -622,15 +704,15 @@ void TControl::SetCursor(TCursor c) {
 void TControl::SetPopupMenu(TPopupMenu *m) { popupMenu_ = m; }
 
 void TControl::Repaint() {
-  if (QWidget *w = WidgetOf(this)) w->repaint();
+  if (QWidget *w = MadeWidgetOf(this)) w->repaint();
 }
 
 void TControl::Invalidate() {
-  if (QWidget *w = WidgetOf(this)) w->update();
+  if (QWidget *w = MadeWidgetOf(this)) w->update();
 }
 
 void TControl::Update() {
-  if (QWidget *w = WidgetOf(this)) w->repaint();
+  if (QWidget *w = MadeWidgetOf(this)) w->repaint();
 }
 
 void TControl::BringToFront() {
@@ -639,7 +721,7 @@ void TControl::BringToFront() {
     v.erase(std::remove(v.begin(), v.end(), this), v.end());
     v.push_back(this);
     parent_->Restack();
-  } else if (QWidget *w = WidgetOf(this)) {
+  } else if (QWidget *w = MadeWidgetOf(this)) {
     w->raise();
   }
 }
@@ -650,7 +732,7 @@ void TControl::SendToBack() {
     v.erase(std::remove(v.begin(), v.end(), this), v.end());
     v.insert(v.begin(), this);
     parent_->Restack();
-  } else if (QWidget *w = WidgetOf(this)) {
+  } else if (QWidget *w = MadeWidgetOf(this)) {
     w->lower();
   }
 }
@@ -724,7 +806,7 @@ TWinControl::~TWinControl() {
   // The children outlive this window: their widgets leave it before Qt would free them with it.
   for (TControl *c : controls_) {
     c->parent_ = nullptr;
-    if (QWidget *w = WidgetOf(c)) {
+    if (QWidget *w = MadeWidgetOf(c)) {
       w->blockSignals(true);
       w->hide();
       w->setParent(nullptr);
@@ -745,7 +827,7 @@ void TWinControl::InsertControl(TControl *c) { controls_.push_back(c); }
 void TWinControl::Restack() {
   for (bool windowed : {false, true})
     for (TControl *c : controls_)
-      if (QWidget *w = WidgetOf(c); w && (dynamic_cast<TWinControl *>(c) != nullptr) == windowed) w->raise();
+      if (QWidget *w = MadeWidgetOf(c); w && (dynamic_cast<TWinControl *>(c) != nullptr) == windowed) w->raise();
 }
 
 void TWinControl::RemoveControl(TControl *c) {
@@ -772,9 +854,8 @@ void TWinControl::CreateHandle() {
   // program (a screen saver's preview parent) names this window; they carry no title.
   handle_ = w9x::RegisterTopLevelWindow(ClassName(), "", nullptr);
   // On X11 the window gets a native window of its own, so such a program can draw inside it.
-  QWidget *w = WidgetOf(this);
-  if (handle_ && w && QGuiApplication::platformName() == QLatin1String("xcb"))
-    w9x::SetNativeWindowId(handle_, static_cast<std::uint64_t>(w->winId()));
+  if (handle_ && QGuiApplication::platformName() == QLatin1String("xcb"))
+    if (QWidget *w = ControlBridge::Make(this)) w9x::SetNativeWindowId(handle_, static_cast<std::uint64_t>(w->winId()));
 }
 
 int TWinControl::TabOrder() const {
@@ -805,7 +886,7 @@ void TWinControl::SetTabOrder(int order) {
   // Qt's focus chain follows the order of the windowed children.
   QWidget *prev = nullptr;
   for (TControl *c : v)
-    if (QWidget *w = dynamic_cast<TWinControl *>(c) ? WidgetOf(c) : nullptr) {
+    if (QWidget *w = dynamic_cast<TWinControl *>(c) ? MadeWidgetOf(c) : nullptr) {
       if (prev) QWidget::setTabOrder(prev, w);
       prev = w;
     }
@@ -813,7 +894,8 @@ void TWinControl::SetTabOrder(int order) {
 
 void TWinControl::SetTabStop(bool t) {
   tabStop_ = t;
-  if (QWidget *w = WidgetOf(this)) w->setFocusPolicy(t ? Qt::StrongFocus : Qt::ClickFocus);
+  ControlBridge::Need(this)->tabStopSet = true;
+  if (QWidget *w = MadeWidgetOf(this)) w->setFocusPolicy(t ? Qt::StrongFocus : Qt::ClickFocus);
 }
 
 bool TWinControl::CanFocus() const {
@@ -825,14 +907,13 @@ bool TWinControl::CanFocus() const {
 void TWinControl::SetFocus() {
   if (!CanFocus()) throw EInvalidOperation("Cannot focus a disabled or invisible window");
   if (TCustomForm *f = GetParentForm(); f && f != this) f->SetActiveControl(this);
-  if (QWidget *w = WidgetOf(this)) w->setFocus(Qt::OtherFocusReason);
+  if (QWidget *w = ControlBridge::Make(this)) w->setFocus(Qt::OtherFocusReason);
 }
 
 bool TWinControl::Focused() const {
-  QWidget *w = WidgetOf(this);
-  if (!w) return false;
+  QWidget *w = MadeWidgetOf(this);
   QWidget *fw = QApplication::focusWidget();
-  if (fw) return fw == w || w->isAncestorOf(fw);
+  if (fw) return w && (fw == w || w->isAncestorOf(fw));
   TCustomForm *f = GetParentForm();
   return f && f != this && f->ActiveControl() == this;
 }
@@ -875,6 +956,8 @@ TRect TWinControl::AlignRect() const { return ClientRect(); }
 
 void TWinControl::Realign() {
   if (aligning_) return;
+  // The client area is only measured when something is aligned in it.
+  if (std::none_of(controls_.begin(), controls_.end(), [](TControl *c) { return c->Align() != alNone; })) return;
   aligning_ = true;
   TRect r = AlignRect();
   auto place = [&](TAlign kind) {
@@ -923,15 +1006,22 @@ void TWinControl::Realign() {
 
 // ---------------------------------------------------------------- painted controls
 
-TGraphicControl::TGraphicControl(TComponent *AOwner) : TControl(AOwner), canvas_(std::make_unique<TCanvas>()) {
+namespace {
+// The widget of a control that paints itself: its paint events run the control's Paint.
+template <class C> QWidget *MakePaintWidget(C *control, TCanvas *canvas) {
   auto *w = new PaintWidget();
-  w->paint = [this](QWidget *target) {
-    canvas_->Font()->Assign(Font());
-    Attach(canvas_.get(), target);
-    Vcl::Guard([&] { Paint(); });
-    canvas_->Detach();
+  w->paint = [control, canvas](QWidget *target) {
+    canvas->Font()->Assign(control->Font());
+    Attach(canvas, target);
+    Vcl::Guard([&] { control->Paint(); });
+    canvas->Detach();
   };
-  vcl::qt::SetWidget(this, w);
+  return w;
+}
+}  // namespace
+
+TGraphicControl::TGraphicControl(TComponent *AOwner) : TControl(AOwner), canvas_(std::make_unique<TCanvas>()) {
+  SetWidgetMaker(this, [this] { return MakePaintWidget(this, canvas_.get()); });
 }
 
 TGraphicControl::~TGraphicControl() = default;
@@ -939,14 +1029,7 @@ TGraphicControl::~TGraphicControl() = default;
 void TGraphicControl::Paint() {}
 
 TCustomControl::TCustomControl(TComponent *AOwner) : TWinControl(AOwner), canvas_(std::make_unique<TCanvas>()) {
-  auto *w = new PaintWidget();
-  w->paint = [this](QWidget *target) {
-    canvas_->Font()->Assign(Font());
-    Attach(canvas_.get(), target);
-    Vcl::Guard([&] { Paint(); });
-    canvas_->Detach();
-  };
-  vcl::qt::SetWidget(this, w);
+  SetWidgetMaker(this, [this] { return MakePaintWidget(this, canvas_.get()); });
 }
 
 TCustomControl::~TCustomControl() = default;

@@ -5,6 +5,7 @@
 #include <QObject>
 #include <QWidget>
 #include <functional>
+#include <vector>
 
 #include "vcl/Controls.h"
 #include "vcl/qt/Controls.h"
@@ -15,18 +16,35 @@ class QKeyEvent;
 namespace Vcl::detail {
 
 // Holds a control's widget and watches it (and its inner widgets) for input, which it hands
-// to the control.
+// to the control. A control's widget is made when it is first needed: when its window is
+// shown, or when something asks for the widget itself. Until then the control keeps its
+// properties and the windows that are never shown cost no widgets.
 class ControlBridge : public QObject {
  public:
-  ControlBridge(TControl *control, QWidget *widget) : widget(widget), control_(control) {}
+  explicit ControlBridge(TControl *control) : control_(control) {}
   void Watch(QWidget *w);
   bool eventFilter(QObject *watched, QEvent *event) override;
-  // The control's bridge (nullptr before it has a widget).
+  // The control's bridge (nullptr when it never had a widget maker nor a widget).
   static ControlBridge *Of(const TControl *c) { return c ? c->bridge_.get() : nullptr; }
+  static ControlBridge *Need(TControl *c);
   // What vcl::qt::SetWidget does.
   static void Adopt(TControl *c, QWidget *w);
+  // Makes the control's widget now, with its parents' (not its children's).
+  static QWidget *Make(TControl *c);
+  // Makes the widgets of the control and of everything inside it; a window made so makes
+  // the widget of a control put into it later at once.
+  static void MakeTree(TControl *c);
+  static bool Live(const TControl *c) {
+    ControlBridge *b = Of(c);
+    return b && b->live;
+  }
 
-  QWidget *widget;  // nullptr once the toolkit freed it with its parent
+  QWidget *widget = nullptr;  // nullptr before it is made, and once the toolkit freed it with its parent
+  bool made = false;
+  bool live = false;
+  std::function<QWidget *()> make;
+  std::vector<std::function<void(QWidget *)>> setup;  // run once the widget is made
+  bool tabStopSet = false;  // the focus policy follows TabStop
 
  private:
   TControl *control_;

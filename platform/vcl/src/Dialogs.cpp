@@ -74,20 +74,20 @@ bool StaysOnTop(const QWidget *w) { return w && (w->windowFlags() & Qt::WindowSt
 // user sees in front (a stay-on-top one first), else the main form.
 QWidget *DialogOwner() {
   auto usable = [](TCustomForm *f) {
-    QWidget *w = WidgetOf(f);
+    QWidget *w = MadeWidgetOf(f);
     return w && w->isVisible();
   };
-  if (Screen && usable(Screen->ActiveForm())) return WidgetOf(Screen->ActiveForm());
+  if (Screen && usable(Screen->ActiveForm())) return MadeWidgetOf(Screen->ActiveForm());
   if (QWidget *active = QApplication::activeWindow()) return active;
   if (!Screen) return nullptr;
   TCustomForm *best = nullptr;
   for (int i = 0; i < Screen->FormCount(); ++i) {
     TCustomForm *f = Screen->Forms(i);
     if (!usable(f)) continue;
-    if (QWidget *w = WidgetOf(f); StaysOnTop(w)) return w;
+    if (QWidget *w = MadeWidgetOf(f); StaysOnTop(w)) return w;
     if (!best || (Application && f == Application->MainForm())) best = f;
   }
-  return best ? WidgetOf(best) : nullptr;
+  return best ? MadeWidgetOf(best) : nullptr;
 }
 
 // Makes a dialog stay above its owner: stay-on-top windows of the program would otherwise
@@ -97,7 +97,7 @@ void Own(QDialog &dialog) {
   bool onTop = StaysOnTop(owner);
   if (!onTop && Screen)
     for (int i = 0; i < Screen->FormCount(); ++i)
-      if (QWidget *w = WidgetOf(Screen->Forms(i)); w && w->isVisible() && StaysOnTop(w)) onTop = true;
+      if (QWidget *w = MadeWidgetOf(Screen->Forms(i)); w && w->isVisible() && StaysOnTop(w)) onTop = true;
   if (onTop) dialog.setWindowFlag(Qt::WindowStaysOnTopHint, true);
   QTimer::singleShot(0, &dialog, [&dialog] {
     dialog.raise();

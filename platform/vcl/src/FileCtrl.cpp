@@ -101,7 +101,7 @@ class OnFirstShow : public QObject {
 }  // namespace
 
 TDriveComboBox::TDriveComboBox(TComponent *AOwner) : TCustomComboBox(AOwner) {
-  new OnFirstShow(ComboOf(this), [this] { SetDriveIcons(); });
+  OnWidgetMade(this, [this](QWidget *w) { new OnFirstShow(w, [this] { SetDriveIcons(); }); });
   SetStyle(csDropDownList);
   BuildList();
   String cur = CurrentDir();
@@ -134,7 +134,7 @@ void TDriveComboBox::BuildList() {
     Items()->Add(text);
   }
   iconsDone_ = false;
-  if (ComboOf(this)->isVisible()) SetDriveIcons();
+  if (QWidget *w = MadeWidgetOf(this); w && w->isVisible()) SetDriveIcons();
   if (keep) {
     for (int i = 0; i < Items()->Count(); ++i)
       if (std::toupper(static_cast<unsigned char>(Items()->Strings(i)[0])) == std::toupper(static_cast<unsigned char>(keep)))
@@ -226,7 +226,7 @@ class LevelDelegate : public QStyledItemDelegate {
 }  // namespace
 
 TDirectoryListBox::TDirectoryListBox(TComponent *AOwner) : TCustomListBox(AOwner) {
-  ListViewOf(this)->setItemDelegate(new LevelDelegate(ListViewOf(this)));
+  OnWidgetMade(this, [](QWidget *w) { static_cast<QListView *>(w)->setItemDelegate(new LevelDelegate(w)); });
   directory_ = CurrentDir();
   BuildList();
 }

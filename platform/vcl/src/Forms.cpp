@@ -341,7 +341,7 @@ void TCustomForm::SyncOuterSize() {
 }
 
 void TCustomForm::BoundsChanged() {
-  if (QWidget *w = WidgetOf(this)) {
+  if (QWidget *w = MadeWidgetOf(this)) {
     // A window without a sizing frame keeps the size the program gives it.
     if (w->minimumSize() == w->maximumSize()) w->setFixedSize(clientWidth_, clientHeight_);
     w->setGeometry(Left() + FrameWidth(), Top() + FrameWidth() + CaptionHeight(), clientWidth_, clientHeight_);
@@ -375,7 +375,7 @@ void TCustomForm::SetFormStyle(TFormStyle s) {
 
 void TCustomForm::SetWindowState(TWindowState s) {
   windowState_ = s;
-  QWidget *w = WidgetOf(this);
+  QWidget *w = MadeWidgetOf(this);
   if (!w || !w->isVisible()) return;
   if (s == wsMinimized)
     w->showMinimized();
@@ -388,7 +388,7 @@ void TCustomForm::SetWindowState(TWindowState s) {
 void TCustomForm::SetIcon(TIcon *i) {
   if (!icon_) icon_ = std::make_unique<TIcon>();
   icon_->Assign(i);
-  if (QWidget *w = WidgetOf(this); w && !icon_->Empty()) w->setWindowIcon(QIcon(QPixmap::fromImage(icon_->ToImage())));
+  if (QWidget *w = MadeWidgetOf(this); w && !icon_->Empty()) w->setWindowIcon(QIcon(QPixmap::fromImage(icon_->ToImage())));
 }
 
 TWinControl *TCustomForm::ActiveControl() const { return activeControl_; }
@@ -400,7 +400,7 @@ void TCustomForm::ForgetControl(TWinControl *c) {
 }
 
 void TCustomForm::TextChanged() {
-  if (QWidget *w = WidgetOf(this)) w->setWindowTitle(ToQ(Caption()));
+  if (QWidget *w = MadeWidgetOf(this)) w->setWindowTitle(ToQ(Caption()));
   if (HandleAllocated()) w9x::SetTopLevelWindowTitle(handle_, Caption());
 }
 
@@ -454,7 +454,7 @@ void TCustomForm::CreateHandle() {
 }
 
 void TCustomForm::ApplyWindowFlags() {
-  QWidget *w = WidgetOf(this);
+  QWidget *w = MadeWidgetOf(this);
   if (!w) return;
   // The window flags follow the style the form was made with.
   TCreateParams p = params_;
@@ -510,7 +510,7 @@ void TCustomForm::PlaceOnShow() {
 
 void TCustomForm::SetVisible(bool v) {
   if (v == Visible()) return;
-  QWidget *w = WidgetOf(this);
+  QWidget *w = MadeWidgetOf(this);
   if (v) {
     HandleNeeded();
     visible_ = true;
@@ -522,6 +522,8 @@ void TCustomForm::SetVisible(bool v) {
     // A maximized window covers the screen whatever the window system does with the hint.
     if (windowState_ == wsMaximized && Screen) SetBounds(0, 0, Screen->Width(), Screen->Height());
     Realign();
+    // The window's controls get their widgets when it is first shown.
+    ControlBridge::MakeTree(this);
     if (w) {
       if (windowState_ == wsMaximized)
         w->showMaximized();
@@ -554,7 +556,7 @@ void TCustomForm::ActivateNextForm() {
   // themselves.
   if (!Screen || QGuiApplication::platformName() == "offscreen") return;
   for (TCustomForm *f : Screen->activationOrder_)
-    if (QWidget *w = WidgetOf(f); f != this && w && w->isVisible() && w->isEnabled()) {
+    if (QWidget *w = MadeWidgetOf(f); f != this && w && w->isVisible() && w->isEnabled()) {
       f->BringToFront();
       return;
     }
@@ -568,7 +570,7 @@ void TCustomForm::Show() {
 void TCustomForm::Hide() { SetVisible(false); }
 
 void TCustomForm::BringToFront() {
-  if (QWidget *w = WidgetOf(this); w && w->isVisible()) {
+  if (QWidget *w = MadeWidgetOf(this); w && w->isVisible()) {
     // The offscreen platform has no stacking order to change.
     if (QGuiApplication::platformName() != "offscreen") w->raise();
     // A disabled window cannot be the active one.
@@ -609,7 +611,7 @@ void TCustomForm::Close() {
 }
 
 void TCustomForm::Release() {
-  if (QWidget *w = WidgetOf(this)) w->hide();
+  if (QWidget *w = MadeWidgetOf(this)) w->hide();
   PendingRelease().insert(this);
   TCustomForm *self = this;
   QTimer::singleShot(0, QCoreApplication::instance(), [self] {
@@ -669,14 +671,14 @@ bool TCustomForm::KeyUp(Word &Key, TShiftState Shift) { return TWinControl::KeyU
 bool TCustomForm::KeyPress(char &Key) { return TWinControl::KeyPress(Key); }
 
 void TCustomForm::GdiFrameChanged() {
-  QWidget *w = WidgetOf(this);
+  QWidget *w = MadeWidgetOf(this);
   if (!w) return;
   frameOnly_ = true;
   w->update();
 }
 
 void TCustomForm::PaintForm() {
-  QWidget *w = WidgetOf(this);
+  QWidget *w = MadeWidgetOf(this);
   if (!w) return;
   bool frameOnly = frameOnly_;
   frameOnly_ = false;
@@ -957,7 +959,7 @@ int TApplication::MessageBox(const String &Text, const String &Caption, int Flag
 
 void TApplication::Minimize() {
   for (TCustomForm *f : forms_)
-    if (QWidget *w = WidgetOf(f); w && f->Visible()) w->showMinimized();
+    if (QWidget *w = MadeWidgetOf(f); w && f->Visible()) w->showMinimized();
   Vcl::Guard([&] {
     if (OnMinimize) OnMinimize(this);
   });
@@ -965,7 +967,7 @@ void TApplication::Minimize() {
 
 void TApplication::Restore() {
   for (TCustomForm *f : forms_)
-    if (QWidget *w = WidgetOf(f); w && f->Visible()) w->showNormal();
+    if (QWidget *w = MadeWidgetOf(f); w && f->Visible()) w->showNormal();
   Vcl::Guard([&] {
     if (OnRestore) OnRestore(this);
   });

@@ -50,17 +50,51 @@ QVariant VariantOf(TObject *o) { return QVariant::fromValue<quintptr>(reinterpre
 
 // ---------------------------------------------------------------- labels
 
+// What an auto-sized label is measured from.
+struct TCustomLabel::Measure {
+  String caption;
+  std::unique_ptr<TFont> font;
+  bool wordWrap = false;
+  bool showAccelChar = true;
+};
+
+namespace {
+TPoint MeasureText(const TFont *font, const String &caption, bool wordWrap, bool showAccelChar, int width) {
+  QFontMetrics fm(ToQFont(*font));
+  QString text = showAccelChar ? StripAccelerators(caption) : ToQ(caption);
+  if (text.isEmpty()) return TPoint{0, fm.height()};
+  int flags = wordWrap ? Qt::TextWordWrap : 0;
+  QRect r = fm.boundingRect(QRect(0, 0, wordWrap ? std::max(1, width) : 100000, 100000), flags, text);
+  return TPoint{r.width(), r.height()};
+}
+}  // namespace
+
 TCustomLabel::TCustomLabel(TComponent *AOwner) : TGraphicControl(AOwner) {
   SetParentColor(true);
   SetBounds(0, 0, 65, 13);
 }
 
+TCustomLabel::~TCustomLabel() = default;
+
 void TCustomLabel::SetAutoSize(bool a) {
+  if (!a && autoSize_ && unsettled_) {
+    // The size stays the one of the caption as it is now; it is measured when first needed.
+    frozen_ = std::make_unique<Measure>();
+    frozen_->caption = Caption();
+    frozen_->font = std::make_unique<TFont>();
+    frozen_->font->Assign(Font());
+    frozen_->wordWrap = wordWrap_;
+    frozen_->showAccelChar = showAccelChar_;
+    autoSize_ = false;
+    return;
+  }
+  Settled();  // the size measured for the caption so far stays
   autoSize_ = a;
   AdjustBounds();
 }
 
 void TCustomLabel::SetAlignment(TAlignment a) {
+  Settled();  // the side it grows from applies from now on
   alignment_ = a;
   Invalidate();
 }
@@ -71,6 +105,7 @@ void TCustomLabel::SetTransparent(bool t) {
 }
 
 void TCustomLabel::SetWordWrap(bool w) {
+  Settled();  // wrapping changes which side the measure sets
   wordWrap_ = w;
   AdjustBounds();
   Invalidate();
@@ -97,19 +132,28 @@ void TCustomLabel::FontChanged() {
   AdjustBounds();
 }
 
-TPoint TCustomLabel::TextSize() const {
-  QFontMetrics fm(ToQFont(*Font()));
-  QString text = showAccelChar_ ? StripAccelerators(Caption()) : ToQ(Caption());
-  if (text.isEmpty()) return TPoint{0, fm.height()};
-  int flags = wordWrap_ ? Qt::TextWordWrap : 0;
-  QRect r = fm.boundingRect(QRect(0, 0, wordWrap_ ? std::max(1, Width()) : 100000, 100000), flags, text);
-  return TPoint{r.width(), r.height()};
-}
+TPoint TCustomLabel::TextSize() const { return MeasureText(Font(), Caption(), wordWrap_, showAccelChar_, Width()); }
 
 void TCustomLabel::AdjustBounds() {
   if (!autoSize_) return;
-  TPoint s = TextSize();
-  if (wordWrap_)
+  // Measuring needs the font: a label that is not drawn yet is measured when its size is
+  // first asked for or it is first drawn.
+  if (!MeasureLater()) Settle();
+}
+
+void TCustomLabel::Settle() {
+  bool wordWrap = wordWrap_;
+  TPoint s;
+  if (frozen_) {
+    std::unique_ptr<Measure> m = std::move(frozen_);
+    wordWrap = m->wordWrap;
+    s = MeasureText(m->font.get(), m->caption, m->wordWrap, m->showAccelChar, Width());
+  } else if (autoSize_) {
+    s = TextSize();
+  } else {
+    return;
+  }
+  if (wordWrap)
     SetBounds(Left(), Top(), Width(), s.Y);
   else
     SetBounds(alignment_ == taRightJustify ? Left() + Width() - s.X : Left(), Top(), s.X, s.Y);
@@ -139,19 +183,24 @@ QString ButtonText(const String &caption) { return ToQ(caption); }
 }  // namespace
 
 TButton::TButton(TComponent *AOwner) : TButtonControl(AOwner) {
-  auto *b = new QPushButton();
-  b->setAutoDefault(false);
-  QObject::connect(b, &QPushButton::clicked, b, [this] { Click(); });
-  SetWidget(this, b);
+  SetWidgetMaker(this, [this] {
+    auto *b = new QPushButton(ButtonText(Caption()));
+    b->setAutoDefault(false);
+    b->setDefault(default_);
+    QObject::connect(b, &QPushButton::clicked, b, [this] { Click(); });
+    return b;
+  });
   SetTabStop(true);
   SetBounds(0, 0, 75, 25);
 }
 
-void TButton::TextChanged() { static_cast<QPushButton *>(WidgetOf(this))->setText(ButtonText(Caption())); }
+void TButton::TextChanged() {
+  if (auto *b = static_cast<QPushButton *>(MadeWidgetOf(this))) b->setText(ButtonText(Caption()));
+}
 
 void TButton::SetDefault(bool d) {
   default_ = d;
-  static_cast<QPushButton *>(WidgetOf(this))->setDefault(d);
+  if (auto *b = static_cast<QPushButton *>(MadeWidgetOf(this))) b->setDefault(d);
 }
 
 void TButton::Click() {
@@ -163,20 +212,27 @@ void TButton::Click() {
 // ---------------------------------------------------------------- TCheckBox
 
 TCheckBox::TCheckBox(TComponent *AOwner) : TButtonControl(AOwner) {
-  auto *c = new QCheckBox();
-  QObject::connect(c, &QCheckBox::clicked, c, [this] {
-    Sync();  // Qt has already flipped its own state; ours decides
-    Toggle();
+  SetWidgetMaker(this, [this] {
+    auto *c = new QCheckBox(ToQ(Caption()));
+    c->setLayoutDirection(alignment_ == taLeftSide ? Qt::RightToLeft : Qt::LeftToRight);
+    QObject::connect(c, &QCheckBox::clicked, c, [this] {
+      Sync();  // Qt has already flipped its own state; ours decides
+      Toggle();
+    });
+    return c;
   });
-  SetWidget(this, c);
+  OnWidgetMade(this, [this](QWidget *) { Sync(); });
   SetTabStop(true);
   SetBounds(0, 0, 97, 17);
 }
 
-void TCheckBox::TextChanged() { static_cast<QCheckBox *>(WidgetOf(this))->setText(ToQ(Caption())); }
+void TCheckBox::TextChanged() {
+  if (auto *c = static_cast<QCheckBox *>(MadeWidgetOf(this))) c->setText(ToQ(Caption()));
+}
 
 void TCheckBox::Sync() {
-  auto *c = static_cast<QCheckBox *>(WidgetOf(this));
+  auto *c = static_cast<QCheckBox *>(MadeWidgetOf(this));
+  if (!c) return;
   QSignalBlocker block(c);
   c->setTristate(allowGrayed_ || state_ == cbGrayed);
   c->setCheckState(state_ == cbChecked ? Qt::Checked : state_ == cbGrayed ? Qt::PartiallyChecked : Qt::Unchecked);
@@ -199,27 +255,33 @@ void TCheckBox::Toggle() {
 
 void TCheckBox::SetAlignment(TLeftRight a) {
   alignment_ = a;
-  WidgetOf(this)->setLayoutDirection(a == taLeftSide ? Qt::RightToLeft : Qt::LeftToRight);
+  if (QWidget *w = MadeWidgetOf(this)) w->setLayoutDirection(a == taLeftSide ? Qt::RightToLeft : Qt::LeftToRight);
 }
 
 // ---------------------------------------------------------------- TRadioButton
 
 TRadioButton::TRadioButton(TComponent *AOwner) : TButtonControl(AOwner) {
-  auto *r = new QRadioButton();
-  // The group is ours to keep: the siblings with the same parent.
-  r->setAutoExclusive(false);
-  QObject::connect(r, &QRadioButton::clicked, r, [this] {
-    Sync();
-    SetChecked(true);
+  SetWidgetMaker(this, [this] {
+    auto *r = new QRadioButton(ToQ(Caption()));
+    // The group is ours to keep: the siblings with the same parent.
+    r->setAutoExclusive(false);
+    QObject::connect(r, &QRadioButton::clicked, r, [this] {
+      Sync();
+      SetChecked(true);
+    });
+    return r;
   });
-  SetWidget(this, r);
+  OnWidgetMade(this, [this](QWidget *) { Sync(); });
   SetBounds(0, 0, 113, 17);
 }
 
-void TRadioButton::TextChanged() { static_cast<QRadioButton *>(WidgetOf(this))->setText(ToQ(Caption())); }
+void TRadioButton::TextChanged() {
+  if (auto *r = static_cast<QRadioButton *>(MadeWidgetOf(this))) r->setText(ToQ(Caption()));
+}
 
 void TRadioButton::Sync() {
-  auto *r = static_cast<QRadioButton *>(WidgetOf(this));
+  auto *r = static_cast<QRadioButton *>(MadeWidgetOf(this));
+  if (!r) return;
   QSignalBlocker block(r);
   r->setChecked(checked_);
 }
@@ -241,21 +303,39 @@ void TRadioButton::SetChecked(bool c) {
 class TCustomEdit::Field : public QLineEdit {};
 
 TCustomEdit::TCustomEdit(TComponent *AOwner) : TWinControl(AOwner) {
-  edit_ = new Field();
-  QObject::connect(edit_, &QLineEdit::textChanged, edit_, [this] { Change(); });
-  QObject::connect(edit_, &QLineEdit::textEdited, edit_, [this] { modified_ = true; });
-  SetWidget(this, edit_);
+  SetWidgetMaker(this, [this] {
+    edit_ = new Field();
+    edit_->setText(ToQ(shown_));
+    edit_->setReadOnly(readOnly_);
+    edit_->setMaxLength(maxLength_ > 0 ? maxLength_ : 32767);
+    edit_->setFrame(borderStyle_ != bsNone);
+    edit_->setEchoMode(passwordChar_ ? QLineEdit::Password : QLineEdit::Normal);
+    QObject::connect(edit_, &QLineEdit::textChanged, edit_, [this] { Change(); });
+    QObject::connect(edit_, &QLineEdit::textEdited, edit_, [this] { modified_ = true; });
+    return edit_;
+  });
   SetColor(clWindow);
   SetTabStop(true);
   SetBounds(0, 0, 121, 21);
 }
 
-String TCustomEdit::GetText() const { return FromQ(edit_->text()); }
+String TCustomEdit::GetText() const { return edit_ ? FromQ(edit_->text()) : shown_; }
 
 void TCustomEdit::TextChanged() {
   String t = TControl::GetText();
   if (maxLength_ > 0 && static_cast<int>(t.size()) > maxLength_) t.resize(static_cast<size_t>(maxLength_));
-  edit_->setText(ToQ(t));
+  if (edit_) {
+    edit_->setText(ToQ(t));
+  } else if (t != shown_) {
+    // What the edit field says when its text changes.
+    shown_ = t;
+    Change();
+  }
+}
+
+TCustomEdit::Field *TCustomEdit::Edit() const {
+  ControlBridge::Make(const_cast<TCustomEdit *>(this));
+  return edit_;
 }
 
 void TCustomEdit::Change() {
@@ -266,42 +346,52 @@ void TCustomEdit::Change() {
 
 void TCustomEdit::SetReadOnly(bool r) {
   readOnly_ = r;
-  edit_->setReadOnly(r);
+  if (edit_) edit_->setReadOnly(r);
 }
 
 void TCustomEdit::SetMaxLength(int m) {
   maxLength_ = std::max(0, m);
-  edit_->setMaxLength(maxLength_ > 0 ? maxLength_ : 32767);
+  if (edit_) {
+    edit_->setMaxLength(maxLength_ > 0 ? maxLength_ : 32767);
+  } else if (maxLength_ > 0 && static_cast<int>(shown_.size()) > maxLength_) {
+    // The edit field cuts what it holds to the new length.
+    shown_.resize(static_cast<size_t>(maxLength_));
+    Change();
+  }
 }
 
 void TCustomEdit::SetBorderStyle(TBorderStyle b) {
   borderStyle_ = b;
-  edit_->setFrame(b != bsNone);
+  if (edit_) edit_->setFrame(b != bsNone);
 }
 
 void TCustomEdit::SetPasswordChar(char c) {
   passwordChar_ = c;
-  edit_->setEchoMode(c ? QLineEdit::Password : QLineEdit::Normal);
+  if (edit_) edit_->setEchoMode(c ? QLineEdit::Password : QLineEdit::Normal);
 }
 
-void TCustomEdit::SelectAll() { edit_->selectAll(); }
+void TCustomEdit::SelectAll() { Edit()->selectAll(); }
 
-int TCustomEdit::SelStart() const { return edit_->hasSelectedText() ? edit_->selectionStart() : edit_->cursorPosition(); }
+int TCustomEdit::SelStart() const {
+  // Text set from code leaves the cursor at its end.
+  if (!edit_) return static_cast<int>(ToQ(shown_).size());
+  return edit_->hasSelectedText() ? edit_->selectionStart() : edit_->cursorPosition();
+}
 
-void TCustomEdit::SetSelStart(int s) { edit_->setCursorPosition(s); }
+void TCustomEdit::SetSelStart(int s) { Edit()->setCursorPosition(s); }
 
-int TCustomEdit::SelLength() const { return static_cast<int>(edit_->selectedText().size()); }
+int TCustomEdit::SelLength() const { return edit_ ? static_cast<int>(edit_->selectedText().size()) : 0; }
 
-void TCustomEdit::SetSelLength(int l) { edit_->setSelection(SelStart(), l); }
+void TCustomEdit::SetSelLength(int l) { Edit()->setSelection(SelStart(), l); }
 
-String TCustomEdit::SelText() const { return FromQ(edit_->selectedText()); }
+String TCustomEdit::SelText() const { return edit_ ? FromQ(edit_->selectedText()) : String(); }
 
 void TCustomEdit::UserTypeChar(char c) {
   if (readOnly_) return;
   if (c == '\b') {
-    edit_->backspace();
+    Edit()->backspace();
   } else {
-    edit_->insert(QString(QChar::fromLatin1(c)));
+    Edit()->insert(QString(QChar::fromLatin1(c)));
   }
   modified_ = true;
 }
@@ -323,6 +413,16 @@ class ListBoxModel : public QAbstractListModel {
     TObject *object = nullptr;
   };
   std::vector<Entry> entries;
+  // The selection and the current entry, kept here so that they need no view; made when
+  // something is first selected (a list that never had one has neither).
+  QItemSelectionModel *Selection() {
+    if (!selection_) selection_ = new QItemSelectionModel(this, this);
+    return selection_;
+  }
+  const QItemSelectionModel *SelectionIfAny() const { return selection_; }
+  void ClearSelection() {
+    if (selection_) selection_->clearSelection();
+  }
   // The pictures entries point to (slot 0: none). A style's picture is looked up when an
   // entry that shows it is first drawn: looking it up decodes the style's image files.
   struct Icon {
@@ -424,6 +524,7 @@ class ListBoxModel : public QAbstractListModel {
   }
   std::string texts_;
   size_t unused_ = 0;  // bytes of texts_ that no entry holds
+  QItemSelectionModel *selection_ = nullptr;
 };
 
 }  // namespace Vcl::detail
@@ -503,7 +604,7 @@ void TListBoxStrings::Delete(int index) {
   owner_->model_->Remove(index);
   // A single-selection list whose selected entry is deleted has no selection (Qt would pick a neighbour).
   if (selectedGoes) {
-    owner_->list_->clearSelection();
+    owner_->model_->ClearSelection();
     owner_->SetCurrentRow(-1, false);
   }
   --owner_->fromCode_;
@@ -522,50 +623,74 @@ int TListBoxStrings::IndexOf(const String &s) const {
   return -1;
 }
 
-void TListBoxStrings::SetUpdateState(bool updating) { owner_->list_->setUpdatesEnabled(!updating); }
+void TListBoxStrings::SetUpdateState(bool updating) {
+  owner_->updating_ = updating;
+  if (owner_->list_) owner_->list_->setUpdatesEnabled(!updating);
+}
 
 TCustomListBox::TCustomListBox(TComponent *AOwner) : TWinControl(AOwner) {
-  auto *l = new View;
-  list_ = l;
   model_ = new Vcl::detail::ListBoxModel;
-  model_->setParent(l);
-  l->setModel(model_);
-  l->userChanged = [this] { SelectionChangedByUser(); };
-  l->setUniformItemSizes(true);
-  l->setEditTriggers(QAbstractItemView::NoEditTriggers);
   items_ = std::make_unique<TListBoxStrings>(this);
-  SetWidget(this, l);
-  WatchInput(this, l->viewport());
-  ApplySelectionMode();
+  SetWidgetMaker(this, [this] {
+    auto *l = new View;
+    list_ = l;
+    model_->setParent(l);  // the view frees it from now on
+    l->setModel(model_);
+    QItemSelectionModel *own = l->selectionModel();
+    l->setSelectionModel(model_->Selection());
+    delete own;
+    l->userChanged = [this] { SelectionChangedByUser(); };
+    l->setUniformItemSizes(true);
+    l->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    l->setUpdatesEnabled(!updating_);
+    ApplySelectionMode();
+    return l;
+  });
+  OnWidgetMade(this, [this](QWidget *) { WatchInput(this, list_->viewport()); });
   SetColor(clWindow);
   SetTabStop(true);
   SetBounds(0, 0, 121, 97);
 }
 
-TCustomListBox::~TCustomListBox() = default;
-
-int TCustomListBox::CurrentRow() const { return list_->currentIndex().row(); }
-
-void TCustomListBox::SetCurrentRow(int i, bool select) {
-  list_->selectionModel()->setCurrentIndex(i < 0 ? QModelIndex() : model_->index(i),
-                                           select ? QItemSelectionModel::ClearAndSelect : QItemSelectionModel::NoUpdate);
+TCustomListBox::~TCustomListBox() {
+  if (!model_->parent()) delete model_;
 }
 
-bool TCustomListBox::IsRowSelected(int i) const { return list_->selectionModel()->isSelected(model_->index(i)); }
+TCustomListBox::View *TCustomListBox::List() const {
+  ControlBridge::Make(const_cast<TCustomListBox *>(this));
+  return list_;
+}
+
+int TCustomListBox::CurrentRow() const {
+  const QItemSelectionModel *sel = model_->SelectionIfAny();
+  return sel ? sel->currentIndex().row() : -1;
+}
+
+void TCustomListBox::SetCurrentRow(int i, bool select) {
+  if (i < 0 && !model_->SelectionIfAny()) return;  // nothing is current
+  model_->Selection()->setCurrentIndex(i < 0 ? QModelIndex() : model_->index(i),
+                                     select ? QItemSelectionModel::ClearAndSelect : QItemSelectionModel::NoUpdate);
+}
+
+bool TCustomListBox::IsRowSelected(int i) const {
+  const QItemSelectionModel *sel = model_->SelectionIfAny();
+  return sel && sel->isSelected(model_->index(i));
+}
 
 void TCustomListBox::SelectRow(int i, bool s) {
-  list_->selectionModel()->select(model_->index(i), s ? QItemSelectionModel::Select : QItemSelectionModel::Deselect);
+  if (!s && !model_->SelectionIfAny()) return;
+  model_->Selection()->select(model_->index(i), s ? QItemSelectionModel::Select : QItemSelectionModel::Deselect);
 }
 
 void vcl::qt::SetItemIcon(TCustomListBox *box, int index, const QIcon &icon) {
-  auto *model = static_cast<ListBoxModel *>(ListViewOf(box)->model());
+  auto *model = box->Model();
   if (index < 0 || index >= model->Count()) return;
   model->entries[size_t(index)].icon = model->IconSlot(icon);
   model->Changed(index);
 }
 
 void vcl::qt::SetItemStyleIcon(TCustomListBox *box, int index, QStyle::StandardPixmap pixmap) {
-  auto *model = static_cast<ListBoxModel *>(ListViewOf(box)->model());
+  auto *model = box->Model();
   if (index < 0 || index >= model->Count()) return;
   model->entries[size_t(index)].icon = model->StyleIconSlot(pixmap);
   model->Changed(index);
@@ -583,6 +708,7 @@ int TCustomListBox::ItemIndent(int index) const {
 }
 
 void TCustomListBox::ApplySelectionMode() {
+  if (!list_) return;
   list_->setSelectionMode(!multiSelect_ ? QAbstractItemView::SingleSelection
                           : extendedSelect_ ? QAbstractItemView::ExtendedSelection
                                             : QAbstractItemView::MultiSelection);
@@ -593,7 +719,9 @@ int TCustomListBox::ItemIndex() const {
     int r = CurrentRow();
     return r < 0 && model_->Count() > 0 ? 0 : r;
   }
-  auto sel = list_->selectionModel()->selectedRows();
+  const QItemSelectionModel *selection = model_->SelectionIfAny();
+  if (!selection) return -1;
+  auto sel = selection->selectedRows();
   return sel.isEmpty() ? -1 : sel.first().row();
 }
 
@@ -601,7 +729,7 @@ void TCustomListBox::SetItemIndex(int i) {
   ++fromCode_;
   if (i < 0 || i >= model_->Count()) {
     if (!multiSelect_) {
-      list_->clearSelection();
+      model_->ClearSelection();
       SetCurrentRow(-1, false);
     }
   } else if (multiSelect_) {
@@ -618,7 +746,7 @@ void TCustomListBox::SetMultiSelect(bool m) {
   // current entry stays.
   int index = ItemIndex();
   ++fromCode_;
-  list_->clearSelection();
+  model_->ClearSelection();
   multiSelect_ = m;
   ApplySelectionMode();
   --fromCode_;
@@ -643,7 +771,7 @@ void TCustomListBox::SetSelected(int i, bool s) {
   } else if (s) {
     SetCurrentRow(i, true);
   } else if (IsRowSelected(i)) {
-    list_->clearSelection();
+    model_->ClearSelection();
   }
   --fromCode_;
 }
@@ -651,7 +779,8 @@ void TCustomListBox::SetSelected(int i, bool s) {
 int TCustomListBox::SelCount() const {
   if (!multiSelect_) return -1;
   int n = 0;
-  for (const QItemSelectionRange &r : list_->selectionModel()->selection()) n += r.height();
+  if (const QItemSelectionModel *sel = model_->SelectionIfAny())
+    for (const QItemSelectionRange &r : sel->selection()) n += r.height();
   return n;
 }
 
@@ -661,7 +790,7 @@ void TCustomListBox::SetSorted(bool s) {
   if (!s) return;
   // Sorting the existing entries, objects kept with them.
   ++fromCode_;
-  list_->clearSelection();
+  model_->ClearSelection();
   model_->layoutAboutToBeChanged();
   std::stable_sort(model_->entries.begin(), model_->entries.end(), [this](const auto &a, const auto &b) {
     return CompareNoCase(model_->Text(a), model_->Text(b)) < 0;
@@ -672,13 +801,14 @@ void TCustomListBox::SetSorted(bool s) {
 }
 
 int TCustomListBox::TopIndex() const {
-  QModelIndex it = list_->indexAt(QPoint(1, 1));
-  return it.isValid() ? it.row() : (model_->Count() ? list_->verticalScrollBar()->value() : 0);
+  View *list = List();
+  QModelIndex it = list->indexAt(QPoint(1, 1));
+  return it.isValid() ? it.row() : (model_->Count() ? list->verticalScrollBar()->value() : 0);
 }
 
 void TCustomListBox::SetTopIndex(int i) {
   if (i < 0 || i >= model_->Count()) return;
-  list_->scrollTo(model_->index(i), QAbstractItemView::PositionAtTop);
+  List()->scrollTo(model_->index(i), QAbstractItemView::PositionAtTop);
 }
 
 void TCustomListBox::SetItemHeight(int h) {
@@ -686,19 +816,21 @@ void TCustomListBox::SetItemHeight(int h) {
   itemHeight_ = h;
   model_->itemHeight = h;
   model_->ChangedAll();
-  list_->doItemsLayout();
+  if (list_) list_->doItemsLayout();
 }
 
 int TCustomListBox::ItemAtPos(const TPoint &p, bool Existing) const {
-  QModelIndex it = list_->indexAt(list_->viewport()->mapFrom(list_, QPoint(p.X, p.Y)));
+  View *list = List();
+  QModelIndex it = list->indexAt(list->viewport()->mapFrom(list, QPoint(p.X, p.Y)));
   if (it.isValid()) return it.row();
   return Existing ? -1 : model_->Count();
 }
 
 TRect TCustomListBox::ItemRect(int index) const {
   if (index < 0 || index >= model_->Count()) return TRect{};
-  QRect r = list_->visualRect(model_->index(index));
-  r.translate(list_->viewport()->pos());
+  View *list = List();
+  QRect r = list->visualRect(model_->index(index));
+  r.translate(list->viewport()->pos());
   return Rect(r.left(), r.top(), r.right() + 1, r.bottom() + 1);
 }
 
@@ -717,9 +849,9 @@ void TCustomListBox::UserSelect(int index, TShiftState shift) {
     SetCurrentRow(index, false);
   } else if (shift.Contains(ssShift)) {
     int anchor = std::max(0, CurrentRow());
-    if (!shift.Contains(ssCtrl)) list_->clearSelection();
+    if (!shift.Contains(ssCtrl)) model_->ClearSelection();
     QItemSelection range(model_->index(std::min(anchor, index)), model_->index(std::max(anchor, index)));
-    list_->selectionModel()->select(range, QItemSelectionModel::Select);
+    model_->Selection()->select(range, QItemSelectionModel::Select);
     SetCurrentRow(index, false);
   } else if (shift.Contains(ssCtrl)) {
     SelectRow(index, !IsRowSelected(index));
@@ -745,20 +877,42 @@ void TCustomListBox::UserKeySelect(int index) {
 
 class TCustomComboBox::Box : public QComboBox {};
 
+// The entries, the chosen one and the edit text while the box has no widget, changed as the
+// box would change them.
+struct TCustomComboBox::Store {
+  struct Entry {
+    String text;
+    TObject *object = nullptr;
+  };
+  std::vector<Entry> entries;
+  int index = -1;
+  String text;  // of the edit field
+};
+
 String TComboBoxStrings::Get(int index) const {
   if (index < 0 || index >= GetCount()) IndexError(index);
+  if (!owner_->combo_) return owner_->store_->entries[size_t(index)].text;
   return FromQ(owner_->combo_->itemText(index));
 }
 
-int TComboBoxStrings::GetCount() const { return owner_->combo_->count(); }
+int TComboBoxStrings::GetCount() const {
+  return owner_->combo_ ? owner_->combo_->count() : static_cast<int>(owner_->store_->entries.size());
+}
 
 TObject *TComboBoxStrings::GetObject(int index) const {
   if (index < 0 || index >= GetCount()) IndexError(index);
+  if (!owner_->combo_) return owner_->store_->entries[size_t(index)].object;
   return ObjectOf(owner_->combo_->itemData(index, kObjectRole));
 }
 
 void TComboBoxStrings::Put(int index, const String &s) {
   if (index < 0 || index >= GetCount()) IndexError(index);
+  if (auto *store = owner_->store_.get()) {
+    store->entries[size_t(index)].text = s;
+    // The chosen entry's new text shows in the edit field.
+    if (owner_->Editable() && index == store->index) store->text = s;
+    return;
+  }
   ++owner_->fromCode_;
   owner_->combo_->setItemText(index, ToQ(s));
   --owner_->fromCode_;
@@ -766,6 +920,10 @@ void TComboBoxStrings::Put(int index, const String &s) {
 
 void TComboBoxStrings::PutObject(int index, TObject *object) {
   if (index < 0 || index >= GetCount()) IndexError(index);
+  if (auto *store = owner_->store_.get()) {
+    store->entries[size_t(index)].object = object;
+    return;
+  }
   owner_->combo_->setItemData(index, VariantOf(object), kObjectRole);
 }
 
@@ -784,6 +942,11 @@ int TComboBoxStrings::AddObject(const String &s, TObject *object) {
 
 void TComboBoxStrings::Insert(int index, const String &s) {
   if (index < 0 || index > GetCount()) throw EStringListError(vcl::texts::SInsertLineError);
+  if (auto *store = owner_->store_.get()) {
+    store->entries.insert(store->entries.begin() + index, {s, nullptr});
+    if (store->index >= index) ++store->index;
+    return;
+  }
   ++owner_->fromCode_;
   // The edit field keeps its text while the list changes.
   QString keep = owner_->combo_->isEditable() ? owner_->combo_->currentText() : QString();
@@ -796,12 +959,29 @@ void TComboBoxStrings::Insert(int index, const String &s) {
 
 void TComboBoxStrings::Delete(int index) {
   if (index < 0 || index >= GetCount()) IndexError(index);
+  if (auto *store = owner_->store_.get()) {
+    store->entries.erase(store->entries.begin() + index);
+    int count = static_cast<int>(store->entries.size());
+    if (index < store->index) {
+      --store->index;
+    } else if (index == store->index) {
+      // The box chooses the entry now at that place (or the last one); none when it is empty.
+      store->index = count ? std::min(count - 1, index) : -1;
+      if (owner_->Editable()) store->text = count ? store->entries[size_t(store->index)].text : String();
+    }
+    return;
+  }
   ++owner_->fromCode_;
   owner_->combo_->removeItem(index);
   --owner_->fromCode_;
 }
 
 void TComboBoxStrings::Clear() {
+  if (auto *store = owner_->store_.get()) {
+    store->entries.clear();
+    store->index = -1;
+    return;
+  }
   ++owner_->fromCode_;
   QString keep = owner_->combo_->isEditable() ? owner_->combo_->currentText() : QString();
   owner_->combo_->clear();
@@ -815,27 +995,10 @@ int TComboBoxStrings::IndexOf(const String &s) const {
   return -1;
 }
 
-TCustomComboBox::TCustomComboBox(TComponent *AOwner) : TWinControl(AOwner) {
-  combo_ = new Box();
-  combo_->setEditable(true);
-  combo_->setInsertPolicy(QComboBox::NoInsert);
-  items_ = std::make_unique<TComboBoxStrings>(this);
-  QObject::connect(combo_, &QComboBox::activated, combo_, [this](int) {
-    if (fromCode_) return;
-    Click();
-    Change();
-  });
-  auto hookEdit = [this] {
-    if (QLineEdit *e = combo_->lineEdit()) {
-      QObject::connect(e, &QLineEdit::textEdited, e, [this] {
-        if (!fromCode_) Change();
-      });
-      WatchInput(this, e);
-    }
-  };
-  SetWidget(this, combo_);
-  hookEdit();
-  editHook_ = hookEdit;
+TCustomComboBox::TCustomComboBox(TComponent *AOwner)
+    : TWinControl(AOwner), items_(std::make_unique<TComboBoxStrings>(this)), store_(std::make_unique<Store>()) {
+  SetWidgetMaker(this, [this] { return MakeBox(); });
+  OnWidgetMade(this, [this](QWidget *) { HookEdit(); });
   SetColor(clWindow);
   SetTabStop(true);
   SetBounds(0, 0, 145, 21);
@@ -843,30 +1006,82 @@ TCustomComboBox::TCustomComboBox(TComponent *AOwner) : TWinControl(AOwner) {
 
 TCustomComboBox::~TCustomComboBox() = default;
 
+bool TCustomComboBox::Editable() const { return style_ == csDropDown || style_ == csSimple; }
+
+TCustomComboBox::Box *TCustomComboBox::MakeBox() {
+  auto *box = new Box();
+  box->setEditable(Editable());
+  if (Editable()) box->setInsertPolicy(QComboBox::NoInsert);
+  for (const Store::Entry &e : store_->entries) {
+    box->addItem(ToQ(e.text));
+    if (e.object) box->setItemData(box->count() - 1, VariantOf(e.object), kObjectRole);
+  }
+  box->setCurrentIndex(store_->index);
+  if (Editable()) box->setEditText(ToQ(store_->text));
+  box->setMaxVisibleItems(std::max(1, dropDownCount_));
+  if (QLineEdit *e = box->lineEdit()) e->setMaxLength(maxLength_ > 0 ? maxLength_ : 32767);
+  QObject::connect(box, &QComboBox::activated, box, [this](int) {
+    if (fromCode_) return;
+    Click();
+    Change();
+  });
+  combo_ = box;
+  store_.reset();
+  return box;
+}
+
+void TCustomComboBox::HookEdit() {
+  if (QLineEdit *e = combo_->lineEdit()) {
+    QObject::connect(e, &QLineEdit::textEdited, e, [this] {
+      if (!fromCode_) Change();
+    });
+    WatchInput(this, e);
+  }
+}
+
+TCustomComboBox::Box *TCustomComboBox::Combo() const {
+  ControlBridge::Make(const_cast<TCustomComboBox *>(this));
+  return combo_;
+}
+
 void TCustomComboBox::SetStyle(TComboBoxStyle s) {
   if (s == style_) return;
   String text = GetText();
   style_ = s;
+  if (store_) {
+    if (Editable()) store_->text = text;
+    return;
+  }
   ++fromCode_;
-  bool editable = s == csDropDown || s == csSimple;
-  combo_->setEditable(editable);
-  if (editable) {
+  combo_->setEditable(Editable());
+  if (Editable()) {
     combo_->setInsertPolicy(QComboBox::NoInsert);
-    if (editHook_) editHook_();
+    HookEdit();
     combo_->setEditText(ToQ(text));
   }
   --fromCode_;
 }
 
 String TCustomComboBox::GetText() const {
+  if (store_) {
+    if (Editable()) return store_->text;
+    return store_->index < 0 ? String() : store_->entries[size_t(store_->index)].text;
+  }
   if (combo_->isEditable()) return FromQ(combo_->currentText());
   int i = combo_->currentIndex();
   return i < 0 ? String() : FromQ(combo_->itemText(i));
 }
 
 void TCustomComboBox::TextChanged() {
-  ++fromCode_;
   String t = TControl::GetText();
+  if (store_) {
+    if (Editable())
+      store_->text = t;
+    else
+      store_->index = items_->IndexOf(t);
+    return;
+  }
+  ++fromCode_;
   if (combo_->isEditable()) {
     combo_->setEditText(ToQ(t));
   } else {
@@ -875,11 +1090,17 @@ void TCustomComboBox::TextChanged() {
   --fromCode_;
 }
 
-int TCustomComboBox::ItemIndex() const { return combo_->currentIndex(); }
+int TCustomComboBox::ItemIndex() const { return store_ ? store_->index : combo_->currentIndex(); }
 
 void TCustomComboBox::SetItemIndex(int i) {
+  if (i < -1 || i >= items_->Count()) i = -1;
+  if (store_) {
+    // Choosing an entry shows its text in the edit field.
+    store_->index = i;
+    if (Editable()) store_->text = i < 0 ? String() : store_->entries[size_t(i)].text;
+    return;
+  }
   ++fromCode_;
-  if (i < -1 || i >= combo_->count()) i = -1;
   combo_->setCurrentIndex(i);
   if (i < 0 && combo_->isEditable()) combo_->setEditText(QString());
   --fromCode_;
@@ -887,18 +1108,18 @@ void TCustomComboBox::SetItemIndex(int i) {
 
 void TCustomComboBox::SetDropDownCount(int n) {
   dropDownCount_ = n;
-  combo_->setMaxVisibleItems(std::max(1, n));
+  if (combo_) combo_->setMaxVisibleItems(std::max(1, n));
 }
 
 void TCustomComboBox::SetMaxLength(int m) {
   maxLength_ = std::max(0, m);
-  if (QLineEdit *e = combo_->lineEdit()) e->setMaxLength(maxLength_ > 0 ? maxLength_ : 32767);
+  if (QLineEdit *e = combo_ ? combo_->lineEdit() : nullptr) e->setMaxLength(maxLength_ > 0 ? maxLength_ : 32767);
 }
 
 bool TCustomComboBox::DroppedDown() const { return false; }
 
 void TCustomComboBox::SelectAll() {
-  if (QLineEdit *e = combo_->lineEdit()) e->selectAll();
+  if (QLineEdit *e = Combo()->lineEdit()) e->selectAll();
 }
 
 void TCustomComboBox::Change() {
@@ -908,16 +1129,16 @@ void TCustomComboBox::Change() {
 }
 
 void TCustomComboBox::UserChoose(int index) {
-  if (index < 0 || index >= combo_->count()) return;
+  if (index < 0 || index >= items_->Count()) return;
   ++fromCode_;
-  combo_->setCurrentIndex(index);
+  Combo()->setCurrentIndex(index);
   --fromCode_;
   Click();
   Change();
 }
 
 void TCustomComboBox::UserTypeChar(char c) {
-  QLineEdit *e = combo_->lineEdit();
+  QLineEdit *e = Combo()->lineEdit();
   if (!e) return;
   ++fromCode_;
   if (c == '\b')
@@ -931,11 +1152,13 @@ void TCustomComboBox::UserTypeChar(char c) {
 // ---------------------------------------------------------------- group box
 
 TGroupBox::TGroupBox(TComponent *AOwner) : TWinControl(AOwner) {
-  SetWidget(this, new QGroupBox());
+  SetWidgetMaker(this, [this] { return new QGroupBox(ToQ(Caption())); });
   SetBounds(0, 0, 185, 105);
 }
 
-void TGroupBox::TextChanged() { static_cast<QGroupBox *>(WidgetOf(this))->setTitle(ToQ(Caption())); }
+void TGroupBox::TextChanged() {
+  if (auto *g = static_cast<QGroupBox *>(MadeWidgetOf(this))) g->setTitle(ToQ(Caption()));
+}
 
 TRect TGroupBox::AlignRect() const {
   QFontMetrics fm(ToQFont(*Font()));

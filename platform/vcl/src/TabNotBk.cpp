@@ -13,17 +13,21 @@ class TTabbedNotebook::TabRow : public QTabBar {
 };
 
 TTabbedNotebook::TTabbedNotebook(TComponent *AOwner) : TNotebook(AOwner) {
-  tabs_ = new TabRow(WidgetOf(this));
-  tabs_->setDrawBase(true);
-  QObject::connect(tabs_, &QTabBar::currentChanged, tabs_, [this](int i) {
-    if (syncing_ || i < 0) return;
-    SetPageIndex(i);
-    Vcl::Guard([&] {
-      if (OnChange) OnChange(this);
+  // The tab row is made with the notebook's widget: its height needs the font's measures,
+  // and the pages are placed below it from then on.
+  OnWidgetMade(this, [this](QWidget *w) {
+    tabs_ = new TabRow(w);
+    tabs_->setDrawBase(true);
+    QObject::connect(tabs_, &QTabBar::currentChanged, tabs_, [this](int i) {
+      if (syncing_ || i < 0) return;
+      SetPageIndex(i);
+      Vcl::Guard([&] {
+        if (OnChange) OnChange(this);
+      });
     });
+    PagesChanged();
+    LayoutPages();
   });
-  PagesChanged();
-  LayoutPages();
 }
 
 int TTabbedNotebook::TabHeight() const { return tabs_ ? tabs_->sizeHint().height() : 0; }

@@ -301,6 +301,7 @@ class TLMDSimpleLabel : public TGraphicControl {
  protected:
   void TextChanged() override;
   void FontChanged() override;
+  void Settle() override;
 
  private:
   void Fit();

@@ -60,6 +60,7 @@ class TTreeNode : public TPersistent {
   int selectedIndex_ = -1;
   class Row;  // the node's row in the tree widget (ComCtrls.cpp)
   Row *item_ = nullptr;
+  bool expanded_ = false;  // while the tree has no widget
 };
 
 class TTreeNodes : public TPersistent {
@@ -136,8 +137,8 @@ class TTreeView : public TWinControl {
   friend class TTreeNode;
   void NodeGone(TTreeNode *n);
   bool ChangeSelection(TTreeNode *n);
-  class View;  // the tree widget (ComCtrls.cpp)
-  View *tree_;
+  class View;  // the tree widget (ComCtrls.cpp), made when first needed
+  View *tree_ = nullptr;
   std::unique_ptr<TTreeNodes> items_;
   TTreeNode *selected_ = nullptr;
   bool readOnly_ = false;

@@ -133,18 +133,19 @@ class TControl : public TComponent {
   // The form the control sits on (nullptr when it has none).
   TCustomForm *GetParentForm() const;
 
-  int Left() const { return left_; }
-  int Top() const { return top_; }
-  int Width() const { return width_; }
-  int Height() const { return height_; }
-  void SetLeft(int v) { SetBounds(v, top_, width_, height_); }
-  void SetTop(int v) { SetBounds(left_, v, width_, height_); }
-  void SetWidth(int v) { SetBounds(left_, top_, v, height_); }
-  void SetHeight(int v) { SetBounds(left_, top_, width_, v); }
+  int Left() const { return Settled().left_; }
+  int Top() const { return Settled().top_; }
+  int Width() const { return Settled().width_; }
+  int Height() const { return Settled().height_; }
+  void SetLeft(int v) { SetBounds(v, Top(), Width(), Height()); }
+  void SetTop(int v) { SetBounds(Left(), v, Width(), Height()); }
+  void SetWidth(int v) { SetBounds(Left(), Top(), v, Height()); }
+  void SetHeight(int v) { SetBounds(Left(), Top(), Width(), v); }
+  // Bounds given in full replace a size still to be measured.
   virtual void SetBounds(int ALeft, int ATop, int AWidth, int AHeight);
-  TRect BoundsRect() const { return Bounds(left_, top_, width_, height_); }
-  virtual int ClientWidth() const { return width_; }
-  virtual int ClientHeight() const { return height_; }
+  TRect BoundsRect() const { return Bounds(Left(), Top(), Width(), Height()); }
+  virtual int ClientWidth() const { return Width(); }
+  virtual int ClientHeight() const { return Height(); }
   virtual void SetClientWidth(int v);
   virtual void SetClientHeight(int v);
   TRect ClientRect() const { return Rect(0, 0, ClientWidth(), ClientHeight()); }
@@ -280,6 +281,19 @@ class TControl : public TComponent {
     left_ = l;
     top_ = t;
   }
+  // A control whose size waits for a measure that needs the font (an auto-sized label
+  // before it is first painted) sets unsettled_; reading its bounds measures it first.
+  const TControl &Settled() const {
+    if (unsettled_) {
+      unsettled_ = false;
+      const_cast<TControl *>(this)->Settle();
+    }
+    return *this;
+  }
+  virtual void Settle() {}
+  // True when the control has no widget yet: its measure waits (unsettled_ is set).
+  bool MeasureLater();
+  mutable bool unsettled_ = false;
   bool inSetBounds_ = false;
 };
 
@@ -343,6 +357,7 @@ class TWinControl : public TControl {
 
  private:
   friend class TControl;
+  friend class Vcl::detail::ControlBridge;
   void InsertControl(TControl *c);
   void RemoveControl(TControl *c);
   // Painted controls lie under the windowed ones, each kind in list order.

@@ -15,6 +15,7 @@ enum TTextLayout { tlTop, tlCenter, tlBottom };
 class TCustomLabel : public TGraphicControl {
  public:
   explicit TCustomLabel(TComponent *AOwner);
+  ~TCustomLabel() override;
   bool AutoSize() const { return autoSize_; }
   void SetAutoSize(bool a);
   TAlignment Alignment() const { return alignment_; }
@@ -37,6 +38,7 @@ class TCustomLabel : public TGraphicControl {
   void TextChanged() override;
   void FontChanged() override;
   void AdjustBounds();
+  void Settle() override;
 
  private:
   bool autoSize_ = true;
@@ -46,6 +48,9 @@ class TCustomLabel : public TGraphicControl {
   TTextLayout layout_ = tlTop;
   bool showAccelChar_ = true;
   TWinControl *focusControl_ = nullptr;
+  // Auto-size turned off before the caption was measured: what it is measured from.
+  struct Measure;
+  std::unique_ptr<Measure> frozen_;
 };
 
 class TLabel : public TCustomLabel {
@@ -168,7 +173,9 @@ class TCustomEdit : public TWinControl {
 
  private:
   class Field;  // the edit widget (StdCtrls.cpp)
-  Field *edit_;
+  Field *Edit() const;  // made now when not yet
+  Field *edit_ = nullptr;
+  String shown_;  // the text while there is no edit widget
   bool readOnly_ = false;
   int maxLength_ = 0;
   TBorderStyle borderStyle_ = bsSingle;
@@ -250,6 +257,8 @@ class TCustomListBox : public TWinControl {
   // An entry's indent level, for a subclass's own drawing (the folder list's tree).
   void SetItemIndent(int index, int level);
   int ItemIndent(int index) const;
+  // The entries as the class library's own units see them.
+  Vcl::detail::ListBoxModel *Model() const { return model_; }
 
  protected:
   bool ClickOnMouseUp() const override { return false; }
@@ -264,8 +273,10 @@ class TCustomListBox : public TWinControl {
   bool IsRowSelected(int i) const;
   void SelectRow(int i, bool s);
   class View;  // the list widget (StdCtrls.cpp)
-  View *list_;
-  Vcl::detail::ListBoxModel *model_;  // owned by list_
+  View *List() const;  // made now when not yet
+  View *list_ = nullptr;
+  Vcl::detail::ListBoxModel *model_;  // the entries and the selection; the view owns it once made
+  bool updating_ = false;
   std::unique_ptr<TListBoxStrings> items_;
   bool multiSelect_ = false;
   bool extendedSelect_ = true;
@@ -344,14 +355,19 @@ class TCustomComboBox : public TWinControl {
  private:
   friend class TComboBoxStrings;
   class Box;  // the combo box widget (StdCtrls.cpp)
-  Box *combo_;
+  struct Store;
+  Box *Combo() const;  // made now when not yet
+  bool Editable() const;
+  Box *MakeBox();
+  void HookEdit();
+  Box *combo_ = nullptr;
   std::unique_ptr<TComboBoxStrings> items_;
+  std::unique_ptr<Store> store_;  // what the box holds while it has no widget
   TComboBoxStyle style_ = csDropDown;
   bool sorted_ = false;
   int dropDownCount_ = 8;
   int maxLength_ = 0;
   int fromCode_ = 0;
-  std::function<void()> editHook_;
 };
 
 class TComboBox : public TCustomComboBox {

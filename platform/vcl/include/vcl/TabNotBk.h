@@ -10,7 +10,7 @@ class TTabbedNotebook : public TNotebook {
   explicit TTabbedNotebook(TComponent *AOwner);
   int TabsPerRow() const { return tabsPerRow_; }
   void SetTabsPerRow(int n) { tabsPerRow_ = n; }
-  // Height of the tab row above the pages.
+  // Height of the tab row above the pages (0 while the notebook has no widget).
   int TabHeight() const;
   TNotifyEvent OnChange;
 
@@ -20,7 +20,7 @@ class TTabbedNotebook : public TNotebook {
 
  private:
   class TabRow;  // the row of tabs (TabNotBk.cpp)
-  TabRow *tabs_;
+  TabRow *tabs_ = nullptr;
   int tabsPerRow_ = 3;
   int syncing_ = 0;
 };
