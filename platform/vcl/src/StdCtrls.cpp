@@ -50,12 +50,13 @@ QVariant VariantOf(TObject *o) { return QVariant::fromValue<quintptr>(reinterpre
 
 // ---------------------------------------------------------------- labels
 
-// What an auto-sized label is measured from.
+// What an auto-sized label is measured from, and how the measure is applied.
 struct TCustomLabel::Measure {
   String caption;
-  std::unique_ptr<TFont> font;
+  TFont font;
   bool wordWrap = false;
   bool showAccelChar = true;
+  TAlignment alignment = taLeftJustify;
 };
 
 namespace {
@@ -77,24 +78,13 @@ TCustomLabel::TCustomLabel(TComponent *AOwner) : TGraphicControl(AOwner) {
 TCustomLabel::~TCustomLabel() = default;
 
 void TCustomLabel::SetAutoSize(bool a) {
-  if (!a && autoSize_ && unsettled_) {
-    // The size stays the one of the caption as it is now; it is measured when first needed.
-    frozen_ = std::make_unique<Measure>();
-    frozen_->caption = Caption();
-    frozen_->font = std::make_unique<TFont>();
-    frozen_->font->Assign(Font());
-    frozen_->wordWrap = wordWrap_;
-    frozen_->showAccelChar = showAccelChar_;
-    autoSize_ = false;
-    return;
-  }
-  Settled();  // the size measured for the caption so far stays
+  if (!a) QueueDueMeasure();  // the size measured for the caption so far stays
   autoSize_ = a;
   AdjustBounds();
 }
 
 void TCustomLabel::SetAlignment(TAlignment a) {
-  Settled();  // the side it grows from applies from now on
+  QueueDueMeasure();  // the side it grows from applies from now on
   alignment_ = a;
   Invalidate();
 }
@@ -105,7 +95,7 @@ void TCustomLabel::SetTransparent(bool t) {
 }
 
 void TCustomLabel::SetWordWrap(bool w) {
-  Settled();  // wrapping changes which side the measure sets
+  QueueDueMeasure();  // wrapping changes which side the next measure sets
   wordWrap_ = w;
   AdjustBounds();
   Invalidate();
@@ -132,31 +122,59 @@ void TCustomLabel::FontChanged() {
   AdjustBounds();
 }
 
+void TCustomLabel::SetBounds(int ALeft, int ATop, int AWidth, int AHeight) {
+  // Bounds given in full replace the measures still to be made.
+  if (!settling_) {
+    queued_.clear();
+    measureDue_ = false;
+  }
+  TGraphicControl::SetBounds(ALeft, ATop, AWidth, AHeight);
+}
+
 TPoint TCustomLabel::TextSize() const { return MeasureText(Font(), Caption(), wordWrap_, showAccelChar_, Width()); }
 
 void TCustomLabel::AdjustBounds() {
   if (!autoSize_) return;
   // Measuring needs the font: a label that is not drawn yet is measured when its size is
   // first asked for or it is first drawn.
-  if (!MeasureLater()) Settle();
-}
-
-void TCustomLabel::Settle() {
-  bool wordWrap = wordWrap_;
-  TPoint s;
-  if (frozen_) {
-    std::unique_ptr<Measure> m = std::move(frozen_);
-    wordWrap = m->wordWrap;
-    s = MeasureText(m->font.get(), m->caption, m->wordWrap, m->showAccelChar, Width());
-  } else if (autoSize_) {
-    s = TextSize();
-  } else {
+  if (MeasureLater()) {
+    measureDue_ = true;
     return;
   }
+  Settled();
+  ApplyMeasure(Font(), Caption(), wordWrap_, showAccelChar_, alignment_);
+}
+
+void TCustomLabel::QueueDueMeasure() {
+  if (!measureDue_) return;
+  auto m = std::make_unique<Measure>();
+  m->caption = Caption();
+  m->font.Assign(Font());
+  m->wordWrap = wordWrap_;
+  m->showAccelChar = showAccelChar_;
+  m->alignment = alignment_;
+  queued_.push_back(std::move(m));
+  measureDue_ = false;
+}
+
+void TCustomLabel::ApplyMeasure(const TFont *font, const String &caption, bool wordWrap, bool showAccelChar,
+                                TAlignment alignment) {
+  TPoint s = MeasureText(font, caption, wordWrap, showAccelChar, Width());
+  settling_ = true;
   if (wordWrap)
     SetBounds(Left(), Top(), Width(), s.Y);
   else
-    SetBounds(alignment_ == taRightJustify ? Left() + Width() - s.X : Left(), Top(), s.X, s.Y);
+    SetBounds(alignment == taRightJustify ? Left() + Width() - s.X : Left(), Top(), s.X, s.Y);
+  settling_ = false;
+}
+
+void TCustomLabel::Settle() {
+  // The measures made in their order, as they would have been at each change.
+  std::vector<std::unique_ptr<Measure>> queued = std::move(queued_);
+  queued_.clear();
+  for (const auto &m : queued) ApplyMeasure(&m->font, m->caption, m->wordWrap, m->showAccelChar, m->alignment);
+  if (measureDue_ && autoSize_) ApplyMeasure(Font(), Caption(), wordWrap_, showAccelChar_, alignment_);
+  measureDue_ = false;
 }
 
 void TCustomLabel::Paint() {

@@ -226,6 +226,8 @@ TEST_F(WidgetsTest, AnAutoSizedLabelIsMeasuredWhenNeededToTheSizeItWouldHaveHad)
   TForm *f = new TForm(Application);
   const std::vector<Step<TLabel>> steps = {
       {"caption", [](TLabel *l) { l->SetCaption("Activated Startup Logos List"); }},
+      {"wrapped after a caption", [](TLabel *l) { l->SetCaption("first words here"); l->SetWordWrap(true); l->SetCaption("second"); l->SetWordWrap(false); }},
+      {"side changed between captions", [](TLabel *l) { l->SetCaption("abc"); l->SetAlignment(taRightJustify); l->SetCaption("abcdefgh"); l->SetAlignment(taLeftJustify); }},
       {"bold", [](TLabel *l) { l->Font()->SetStyle({fsBold}); }},
       {"right side", [](TLabel *l) { l->SetAlignment(taRightJustify); l->SetCaption("x"); }},
       {"moved", [](TLabel *l) { l->SetLeft(40); l->SetCaption("longer caption"); }},

@@ -64,8 +64,9 @@ std::string ReadWholeFile(const std::filesystem::path &file);
 // Replaces file with data atomically: temporary file in the same folder, fsync,
 // rename. The old file is untouched when anything fails, and the new one keeps the
 // old one's permission bits and extended attributes. A link is followed: the file
-// it points to is replaced, the link stays. Throws Error.
-void AtomicReplace(const std::filesystem::path &file, std::string_view data);
+// it points to is replaced, the link stays. Throws Error. Not durable: no fsync, for the
+// tables that only live while their programs run (readers still see the old file or the new).
+void AtomicReplace(const std::filesystem::path &file, std::string_view data, bool durable = true);
 // The same for the entry name of the open folder dirFd (shown as dir in messages), keeping
 // the bits and attributes of the open file oldFd. Returns the new file, open for appending.
 int AtomicReplaceAt(int dirFd, const std::filesystem::path &dir, const std::string &name, std::string_view data,

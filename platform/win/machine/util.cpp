@@ -148,7 +148,7 @@ int OpenTempAt(int dirFd, const std::filesystem::path &dir, std::string &name, m
 // the old file's bits and attributes, the data, fsync, rename over target. Returns fd
 // when keepOpen, else closes it; removes the temporary file and throws on failure.
 int FinishReplace(int dirFd, const std::string &tmp, int fd, const char *target, const OldFile &old,
-                  std::string_view data, const std::filesystem::path &shown, bool keepOpen) {
+                  std::string_view data, const std::filesystem::path &shown, bool keepOpen, bool durable = true) {
   auto fail = [&](int e, const char *what) {
     if (fd >= 0) ::close(fd);
     ::unlinkat(dirFd, tmp.c_str(), 0);
@@ -166,7 +166,7 @@ int FinishReplace(int dirFd, const std::string &tmp, int fd, const char *target,
     if (n < 0) fail(errno, "cannot write ");
     p += n;
   }
-  if (::fsync(fd) != 0) fail(errno, "cannot write ");
+  if (durable && ::fsync(fd) != 0) fail(errno, "cannot write ");
   if (!keepOpen) {
     const int rc = ::close(fd);
     fd = -1;
@@ -307,7 +307,7 @@ bool HeldFolder::Lock() {
 
 void HeldFolder::Unlock() { ::flock(fd_, LOCK_UN); }
 
-void AtomicReplace(const std::filesystem::path &given, std::string_view data) {
+void AtomicReplace(const std::filesystem::path &given, std::string_view data, bool durable) {
   std::filesystem::path file = given;
   struct stat lst {};
   if (::lstat(given.c_str(), &lst) == 0 && S_ISLNK(lst.st_mode)) {
@@ -322,7 +322,7 @@ void AtomicReplace(const std::filesystem::path &given, std::string_view data) {
   std::string tmp;
   int fd = OpenTempAt(AT_FDCWD, dir, tmp, 0644, O_WRONLY);
   if (fd < 0) throw CodedError(ErrnoToWin(errno), "cannot write " + file.string() + ": " + std::strerror(errno));
-  FinishReplace(AT_FDCWD, tmp, fd, file.c_str(), OldFile{-1, file.c_str()}, data, file, false);
+  FinishReplace(AT_FDCWD, tmp, fd, file.c_str(), OldFile{-1, file.c_str()}, data, file, false, durable);
 }
 
 int AtomicReplaceAt(int dirFd, const std::filesystem::path &dir, const std::string &name, std::string_view data,

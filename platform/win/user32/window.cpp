@@ -140,8 +140,10 @@ std::uintptr_t NextHandle() {
   std::uintptr_t next = 0x10010;
   if (n > 0) std::from_chars(buf, buf + n, next);
   if (next < 0x10010) next = 0x10010;
+  // Written over in place at one width (digits, then spaces): no truncation to wait for.
   std::string after = std::to_string(next + 4);
-  bool ok = ::ftruncate(fd, 0) == 0 && ::pwrite(fd, after.data(), after.size(), 0) == static_cast<ssize_t>(after.size());
+  after.resize(24, ' ');
+  bool ok = ::pwrite(fd, after.data(), after.size(), 0) == static_cast<ssize_t>(after.size());
   ::flock(fd, LOCK_UN);
   ::close(fd);
   if (!ok) throw Error("cannot write " + file.string());
@@ -352,7 +354,7 @@ HWND RegisterTopLevelWindow(std::string_view className, std::string_view title, 
     w.thread = static_cast<pid_t>(::gettid());
     w.className = std::string(className);
     w.title = std::string(title);
-    AtomicReplace(WindowDir() / std::to_string(w.hwnd), Serialize(w));
+    AtomicReplace(WindowDir() / std::to_string(w.hwnd), Serialize(w), false);
     q.procs[w.hwnd] = proc;
     return reinterpret_cast<HWND>(w.hwnd);
   } catch (const std::exception &) {
@@ -378,7 +380,7 @@ bool SetTopLevelWindowTitle(HWND hwnd, std::string_view title) {
   if (!w || w->pid != ::getpid()) return false;
   w->title = std::string(title);
   try {
-    AtomicReplace(WindowDir() / std::to_string(w->hwnd), Serialize(*w));
+    AtomicReplace(WindowDir() / std::to_string(w->hwnd), Serialize(*w), false);
   } catch (const std::exception &) {
     return false;
   }
@@ -390,7 +392,7 @@ bool SetNativeWindowId(HWND hwnd, std::uint64_t id) {
   if (!w || w->pid != ::getpid()) return false;
   w->native = id;
   try {
-    AtomicReplace(WindowDir() / std::to_string(w->hwnd), Serialize(*w));
+    AtomicReplace(WindowDir() / std::to_string(w->hwnd), Serialize(*w), false);
   } catch (const std::exception &) {
     return false;
   }

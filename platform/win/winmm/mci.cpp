@@ -7,7 +7,6 @@
 #include "win/mmsystem.h"
 #include "win/winuser.h"
 
-#include <dlfcn.h>
 #include <fluidsynth.h>
 #include <sndfile.h>
 
@@ -20,6 +19,8 @@
 #include <mutex>
 #include <thread>
 #include <type_traits>
+
+#include "w9x/library.h"
 
 extern BOOL PostMessageA(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) __attribute__((weak));
 
@@ -85,6 +86,23 @@ struct Media {
   uint64_t lengthMs = 0;
 };
 
+// The sound file library, opened at the first wave file decoded.
+struct SndfileApi {
+  decltype(&::sf_open_virtual) sf_open_virtual = nullptr;
+  decltype(&::sf_readf_short) sf_readf_short = nullptr;
+  decltype(&::sf_close) sf_close = nullptr;
+};
+
+const SndfileApi *Sndfile() {
+  static const SndfileApi *api =
+      OpenLibrary<SndfileApi>({"libsndfile.so.1", "libsndfile.so"}, [](SndfileApi &a, LibrarySymbols &load) {
+        load(a.sf_open_virtual, "sf_open_virtual");
+        load(a.sf_readf_short, "sf_readf_short");
+        load(a.sf_close, "sf_close");
+      });
+  return api;
+}
+
 // Decodes a RIFF WAVE file; MCIERR_INVALID_FILE when it is anything else.
 MCIERROR DecodeWave(Media &m) {
   RiffFile riff;
@@ -101,14 +119,16 @@ MCIERROR DecodeWave(Media &m) {
     data |= c.id == "data";
   }
   if (riff.form != "WAVE" || !fmt || !data) return MCIERR_INVALID_FILE;
+  const SndfileApi *sf = Sndfile();
+  if (!sf) return MCIERR_CANNOT_LOAD_DRIVER;
   MemoryFile mf{&m.bytes};
   SF_VIRTUAL_IO io{VLength, VSeek, VRead, VWrite, VTell};
   SF_INFO info{};
-  SNDFILE *f = sf_open_virtual(&io, SFM_READ, &info, &mf);
+  SNDFILE *f = sf->sf_open_virtual(&io, SFM_READ, &info, &mf);
   if (!f) return MCIERR_INVALID_FILE;
   if ((info.format & SF_FORMAT_TYPEMASK) != SF_FORMAT_WAV || info.channels < 1 || info.channels > 16 ||
       info.samplerate < 1000 || info.samplerate > 192000) {
-    sf_close(f);
+    sf->sf_close(f);
     return MCIERR_INVALID_FILE;
   }
   m.rate = info.samplerate;
@@ -116,12 +136,12 @@ MCIERROR DecodeWave(Media &m) {
   m.blockAlign = blockAlign ? blockAlign : uint32_t(info.channels) * 2;
   std::vector<int16_t> buf(4096 * size_t(info.channels));
   for (;;) {
-    sf_count_t got = sf_readf_short(f, buf.data(), 4096);
+    sf_count_t got = sf->sf_readf_short(f, buf.data(), 4096);
     if (got <= 0) break;
     for (sf_count_t i = 0; i < got; ++i)
       for (int c = 0; c < m.channels; ++c) m.pcm.push_back(buf[size_t(i) * info.channels + c]);
   }
-  sf_close(f);
+  sf->sf_close(f);
   m.bytes.clear();
   m.bytes.shrink_to_fit();
   return 0;
@@ -180,38 +200,26 @@ struct FluidApi {
 };
 
 const FluidApi *LoadFluid() {
-  static const FluidApi *api = []() -> const FluidApi * {
-    void *lib = nullptr;
-    for (const char *name : {"libfluidsynth.so.3", "libfluidsynth.so.2", "libfluidsynth.so"})
-      if ((lib = dlopen(name, RTLD_NOW | RTLD_LOCAL))) break;
-    if (!lib) return nullptr;
-    auto *a = new FluidApi;
-    bool ok = true;
-    auto load = [&](auto &fn, const char *name) {
-      fn = reinterpret_cast<std::remove_reference_t<decltype(fn)>>(dlsym(lib, name));
-      ok &= fn != nullptr;
-    };
-    load(a->delete_fluid_synth, "delete_fluid_synth");
-    load(a->fluid_set_log_function, "fluid_set_log_function");
-    load(a->fluid_settings_setint, "fluid_settings_setint");
-    load(a->fluid_settings_setnum, "fluid_settings_setnum");
-    load(a->fluid_synth_all_notes_off, "fluid_synth_all_notes_off");
-    load(a->fluid_synth_cc, "fluid_synth_cc");
-    load(a->fluid_synth_channel_pressure, "fluid_synth_channel_pressure");
-    load(a->fluid_synth_key_pressure, "fluid_synth_key_pressure");
-    load(a->fluid_synth_noteoff, "fluid_synth_noteoff");
-    load(a->fluid_synth_noteon, "fluid_synth_noteon");
-    load(a->fluid_synth_pitch_bend, "fluid_synth_pitch_bend");
-    load(a->fluid_synth_program_change, "fluid_synth_program_change");
-    load(a->fluid_synth_sfload, "fluid_synth_sfload");
-    load(a->fluid_synth_system_reset, "fluid_synth_system_reset");
-    load(a->fluid_synth_write_s16, "fluid_synth_write_s16");
-    load(a->new_fluid_settings, "new_fluid_settings");
-    load(a->new_fluid_synth, "new_fluid_synth");
-    if (ok) return a;
-    delete a;
-    return nullptr;
-  }();
+  static const FluidApi *api = OpenLibrary<FluidApi>(
+      {"libfluidsynth.so.3", "libfluidsynth.so.2", "libfluidsynth.so"}, [](FluidApi &a, LibrarySymbols &load) {
+        load(a.delete_fluid_synth, "delete_fluid_synth");
+        load(a.fluid_set_log_function, "fluid_set_log_function");
+        load(a.fluid_settings_setint, "fluid_settings_setint");
+        load(a.fluid_settings_setnum, "fluid_settings_setnum");
+        load(a.fluid_synth_all_notes_off, "fluid_synth_all_notes_off");
+        load(a.fluid_synth_cc, "fluid_synth_cc");
+        load(a.fluid_synth_channel_pressure, "fluid_synth_channel_pressure");
+        load(a.fluid_synth_key_pressure, "fluid_synth_key_pressure");
+        load(a.fluid_synth_noteoff, "fluid_synth_noteoff");
+        load(a.fluid_synth_noteon, "fluid_synth_noteon");
+        load(a.fluid_synth_pitch_bend, "fluid_synth_pitch_bend");
+        load(a.fluid_synth_program_change, "fluid_synth_program_change");
+        load(a.fluid_synth_sfload, "fluid_synth_sfload");
+        load(a.fluid_synth_system_reset, "fluid_synth_system_reset");
+        load(a.fluid_synth_write_s16, "fluid_synth_write_s16");
+        load(a.new_fluid_settings, "new_fluid_settings");
+        load(a.new_fluid_synth, "new_fluid_synth");
+      });
   return api;
 }
 

@@ -18,6 +18,8 @@
 #include <mutex>
 #include <thread>
 
+#include "w9x/library.h"
+
 extern BOOL PostMessageA(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) __attribute__((weak));
 
 namespace w9x {
@@ -304,6 +306,31 @@ void Output::Mix(int16_t *out, size_t frames, std::vector<std::function<void()>>
 
 void QuietAlsa(const char *, int, const char *, int, const char *, ...) {}
 
+// The sound card library, opened when the output is first used.
+struct AlsaApi {
+  decltype(&::snd_lib_error_set_handler) snd_lib_error_set_handler = nullptr;
+  decltype(&::snd_pcm_open) snd_pcm_open = nullptr;
+  decltype(&::snd_pcm_set_params) snd_pcm_set_params = nullptr;
+  decltype(&::snd_pcm_nonblock) snd_pcm_nonblock = nullptr;
+  decltype(&::snd_pcm_writei) snd_pcm_writei = nullptr;
+  decltype(&::snd_pcm_recover) snd_pcm_recover = nullptr;
+  decltype(&::snd_pcm_close) snd_pcm_close = nullptr;
+};
+
+const AlsaApi *Alsa() {
+  static const AlsaApi *api =
+      OpenLibrary<AlsaApi>({"libasound.so.2", "libasound.so"}, [](AlsaApi &a, LibrarySymbols &load) {
+        load(a.snd_lib_error_set_handler, "snd_lib_error_set_handler");
+        load(a.snd_pcm_open, "snd_pcm_open");
+        load(a.snd_pcm_set_params, "snd_pcm_set_params");
+        load(a.snd_pcm_nonblock, "snd_pcm_nonblock");
+        load(a.snd_pcm_writei, "snd_pcm_writei");
+        load(a.snd_pcm_recover, "snd_pcm_recover");
+        load(a.snd_pcm_close, "snd_pcm_close");
+      });
+  return api;
+}
+
 void Output::Decide() {
   if (mode != Mode::Undecided) return;
   const char *env = std::getenv("W9X_AUDIO");
@@ -311,18 +338,23 @@ void Output::Decide() {
     mode = Mode::Silent;
     return;
   }
+  const AlsaApi *alsa = Alsa();
+  if (!alsa) {
+    mode = Mode::Silent;
+    return;
+  }
   // A machine without a sound card is normal here: ALSA's complaints stay quiet.
-  snd_lib_error_set_handler(QuietAlsa);
+  alsa->snd_lib_error_set_handler(QuietAlsa);
   snd_pcm_t *p = nullptr;
   // Non-blocking open: a busy or missing card fails at once instead of hanging.
-  if (snd_pcm_open(&p, "default", SND_PCM_STREAM_PLAYBACK, SND_PCM_NONBLOCK) == 0) {
-    if (snd_pcm_set_params(p, SND_PCM_FORMAT_S16_LE, SND_PCM_ACCESS_RW_INTERLEAVED, 2, kRate, 1, 100000) == 0 &&
-        snd_pcm_nonblock(p, 0) == 0) {
+  if (alsa->snd_pcm_open(&p, "default", SND_PCM_STREAM_PLAYBACK, SND_PCM_NONBLOCK) == 0) {
+    if (alsa->snd_pcm_set_params(p, SND_PCM_FORMAT_S16_LE, SND_PCM_ACCESS_RW_INTERLEAVED, 2, kRate, 1, 100000) == 0 &&
+        alsa->snd_pcm_nonblock(p, 0) == 0) {
       pcm = p;
       mode = Mode::Alsa;
       return;
     }
-    snd_pcm_close(p);
+    alsa->snd_pcm_close(p);
   }
   mode = Mode::Silent;
 }
@@ -370,8 +402,8 @@ void Output::WorkerLoop() {
     lock.unlock();
     for (auto &cb : done) cb();
     if (p) {
-      snd_pcm_sframes_t w = snd_pcm_writei(p, buf.data(), kChunk);
-      if (w < 0 && snd_pcm_recover(p, int(w), 1) < 0) {
+      snd_pcm_sframes_t w = Alsa()->snd_pcm_writei(p, buf.data(), kChunk);
+      if (w < 0 && Alsa()->snd_pcm_recover(p, int(w), 1) < 0) {
         // The card went away: go on silently in real time.
         lock.lock();
         mode = Mode::Silent;
@@ -452,7 +484,7 @@ void UseAudioTestClock() {
   if (o.mode == Mode::TestClock) return;
   if (o.mode == Mode::Alsa) {
     if (!o.streams.empty()) throw Error("wave output: the sound card is already in use");
-    snd_pcm_close(o.pcm);
+    Alsa()->snd_pcm_close(o.pcm);
     o.pcm = nullptr;
   }
   o.mode = Mode::TestClock;  // a running worker sees this and leaves

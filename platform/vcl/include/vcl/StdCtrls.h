@@ -3,6 +3,7 @@
 #pragma once
 
 #include <memory>
+#include <vector>
 
 #include "vcl/Controls.h"
 
@@ -40,6 +41,9 @@ class TCustomLabel : public TGraphicControl {
   void AdjustBounds();
   void Settle() override;
 
+ public:
+  void SetBounds(int ALeft, int ATop, int AWidth, int AHeight) override;
+
  private:
   bool autoSize_ = true;
   TAlignment alignment_ = taLeftJustify;
@@ -48,9 +52,14 @@ class TCustomLabel : public TGraphicControl {
   TTextLayout layout_ = tlTop;
   bool showAccelChar_ = true;
   TWinControl *focusControl_ = nullptr;
-  // Auto-size turned off before the caption was measured: what it is measured from.
+  // Before the label is drawn its measures wait: the one due for the caption as it is, and
+  // those that changes of how a measure applies (wrapping, side, auto-size) left behind.
   struct Measure;
-  std::unique_ptr<Measure> frozen_;
+  void QueueDueMeasure();
+  void ApplyMeasure(const TFont *font, const String &caption, bool wordWrap, bool showAccelChar, TAlignment alignment);
+  std::vector<std::unique_ptr<Measure>> queued_;
+  bool measureDue_ = false;
+  bool settling_ = false;
 };
 
 class TLabel : public TCustomLabel {

@@ -7,6 +7,7 @@
 #include "w9x/sound.h"
 #include "w9x/testing.h"
 #include "testing/machine_test.h"
+#include "testing/needed_libraries.h"
 #include "win/windows.h"
 #include "testing/sounds.h"
 #include "win/mmsystem.h"
@@ -51,6 +52,15 @@ class MciTest : public MachineFilesTest {
     return buf;
   }
 };
+
+// The sound libraries, and the codecs and sound servers they pull in, are opened when a sound
+// is first decoded or played, not with the layer.
+TEST(SoundLibrariesTest, AreNotLoadedWithTheLayer) {
+  std::vector<std::string> needed = NeededLibraries(FileHolding(reinterpret_cast<const void *>(&mciSendCommandA)));
+  ASSERT_FALSE(needed.empty());
+  for (const std::string &lib : needed)
+    for (const char *late : {"sndfile", "asound", "fluidsynth"}) EXPECT_EQ(lib.find(late), std::string::npos) << lib;
+}
 
 TEST_F(MciTest, WaveAudioPlaysStopsAndEndsAtItsLength) {
   Put("Sounds/ding.wav", MakeWave(8000, 1, 1000));
