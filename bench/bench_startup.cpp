@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include "w9x/machine.h"
@@ -29,11 +30,25 @@ bool RunOnce(const std::string &path) {
   return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
-void Measure(benchmark::State &state, const std::string &program) {
+// The program ends at its measured point without closing its windows; their entries in the
+// machine's window table are taken away between runs, so that every run starts as after a
+// program that closed its windows.
+void ForgetWindows(const std::filesystem::path &machine) {
+  std::error_code ec;
+  for (const auto &e : std::filesystem::directory_iterator(machine / "run" / "windows", ec))
+    if (e.path().filename().string()[0] != '.') std::filesystem::remove(e.path(), ec);
+}
+
+void Measure(benchmark::State &state, const std::string &program, const std::filesystem::path &machine = {}) {
   for (auto _ : state) {
     if (!RunOnce(program)) {
       state.SkipWithError(("cannot run " + program).c_str());
       break;
+    }
+    if (!machine.empty()) {
+      state.PauseTiming();
+      ForgetWindows(machine);
+      state.ResumeTiming();
     }
   }
 }
@@ -47,8 +62,7 @@ void BM_StartUpBareQtWindow(benchmark::State &state) { Measure(state, kBench + "
 BENCHMARK(BM_StartUpBareQtWindow)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
 
 void BM_StartUpTessivarToShownSplash(benchmark::State &state) {
-  Machine();
-  Measure(state, kBench + "startup_tessivar_splash");
+  Measure(state, kBench + "startup_tessivar_splash", Machine().Root());
 }
 BENCHMARK(BM_StartUpTessivarToShownSplash)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
 

@@ -1,8 +1,5 @@
 #include "assets/assets.h"
 
-#include <map>
-#include <mutex>
-
 namespace assets::detail {
 struct Blob {
     const char *name;
@@ -30,18 +27,12 @@ const detail::Blob *Find(std::string_view name)
 
 } // namespace
 
-const std::vector<uint8_t> &Data(std::string_view name)
+std::span<const uint8_t> Data(std::string_view name)
 {
-    static std::mutex lock;
-    static std::map<std::string, std::vector<uint8_t>, std::less<>> cache;
     const detail::Blob *b = Find(name);
     if (!b)
         throw std::out_of_range("no built-in picture named \"" + std::string(name) + "\"");
-    std::lock_guard<std::mutex> guard(lock);
-    auto it = cache.find(b->name);
-    if (it == cache.end())
-        it = cache.emplace(b->name, std::vector<uint8_t>(b->begin, b->end)).first;
-    return it->second;
+    return {b->begin, b->end};
 }
 
 bool Has(std::string_view name) { return Find(name) != nullptr; }

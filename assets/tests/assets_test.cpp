@@ -2,13 +2,21 @@
 
 #include <gtest/gtest.h>
 
+#include <span>
+
 namespace {
 
-uint32_t U32(const std::vector<uint8_t> &b, size_t at)
+uint8_t At(std::span<const uint8_t> b, size_t at)
 {
-    return uint32_t(b.at(at)) | uint32_t(b.at(at + 1)) << 8 | uint32_t(b.at(at + 2)) << 16 | uint32_t(b.at(at + 3)) << 24;
+    if (at >= b.size())
+        throw std::out_of_range("past the end of the picture");
+    return b[at];
 }
-uint16_t U16(const std::vector<uint8_t> &b, size_t at) { return uint16_t(b.at(at) | b.at(at + 1) << 8); }
+uint32_t U32(std::span<const uint8_t> b, size_t at)
+{
+    return uint32_t(At(b, at)) | uint32_t(At(b, at + 1)) << 8 | uint32_t(At(b, at + 2)) << 16 | uint32_t(At(b, at + 3)) << 24;
+}
+uint16_t U16(std::span<const uint8_t> b, size_t at) { return uint16_t(At(b, at) | At(b, at + 1) << 8); }
 
 struct Expect {
     const char *name;
@@ -91,7 +99,7 @@ TEST(Assets, IconsHoldLargeAndSmallImages)
 
 TEST(Assets, NamesWithAndWithoutExtension)
 {
-    EXPECT_EQ(&assets::Data("splash"), &assets::Data("splash.bmp"));
+    EXPECT_EQ(assets::Data("splash").data(), assets::Data("splash.bmp").data());
     EXPECT_TRUE(assets::Has("uninstall.ico"));
     EXPECT_FALSE(assets::Has("splash.png"));
     EXPECT_GE(assets::Names().size(), 16u);

@@ -12,6 +12,7 @@
 #include "support/tessivar_fixture.h"
 #include "vcl/Registry.h"
 #include "vcl/Testing.h"
+#include "testing/needed_libraries.h"
 #include "vcl/qt/Controls.h"
 #include "vcl/qt/StdCtrls.h"
 #include "win/windows.h"
@@ -270,4 +271,15 @@ TEST_F(StartUpTest, WindowsNotYetShownHaveNoWidgetsUntilTheirFirstShowing) {
   QListView *view = vcl::qt::ListViewOf(Main->MainList);
   ASSERT_EQ(view->model()->rowCount(), 2);
   EXPECT_EQ(view->model()->index(1, 0).data().toString().toStdString(), "C:\\B.BMP");
+}
+
+// The libraries of the pictures and sounds a run may never need (JPEG, GIF, metafiles, SVG,
+// sound files, the sound card, the synthesizer) are opened at their first use, not loaded
+// with the program.
+TEST(StartUpLibrariesTest, TheProgramLoadsNoPictureOrSoundLibraryAtItsStart) {
+  std::vector<std::string> needed = w9x::test::NeededLibraries(FRONTEND_PROGRAM);
+  ASSERT_FALSE(needed.empty());
+  for (const std::string &lib : needed)
+    for (const char *late : {"jpeg", "gif", "wmf", "emf2svg", "Svg", "sndfile", "asound", "fluidsynth"})
+      EXPECT_EQ(lib.find(late), std::string::npos) << lib;
 }

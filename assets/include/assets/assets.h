@@ -11,6 +11,7 @@
 //   uninstall_background.bmp 407 x 78, 256 colours: the uninstaller's background (dark wood)
 //   tessivar.ico, uninstall.ico  32 x 32 and 16 x 16, 256 colours: the programs' icons
 #include <cstdint>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -18,13 +19,14 @@
 
 namespace assets {
 
-// The file's bytes. Throws std::out_of_range naming the picture when there is none of that name.
-const std::vector<uint8_t> &Data(std::string_view name);
+// The file's bytes, as built into the program (nothing is copied). Throws std::out_of_range
+// naming the picture when there is none of that name.
+std::span<const uint8_t> Data(std::string_view name);
 bool Has(std::string_view name);
 std::vector<std::string> Names();
 
 // Shorthands: Bitmap("splash") is Data("splash.bmp"), Icon("uninstall") is Data("uninstall.ico").
-inline const std::vector<uint8_t> &Bitmap(std::string_view name) { return Data(std::string(name) + ".bmp"); }
-inline const std::vector<uint8_t> &Icon(std::string_view name) { return Data(std::string(name) + ".ico"); }
+inline std::span<const uint8_t> Bitmap(std::string_view name) { return Data(std::string(name) + ".bmp"); }
+inline std::span<const uint8_t> Icon(std::string_view name) { return Data(std::string(name) + ".ico"); }
 
 } // namespace assets

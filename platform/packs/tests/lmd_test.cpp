@@ -1,4 +1,5 @@
 #include <fstream>
+#include <span>
 
 #include "vcl/qt/Controls.h"
 #include "w9x/testing.h"
@@ -215,11 +216,12 @@ TEST_F(PacksTest, IconComboTakesTheFirstIconOfAProgram) {
   auto *combo = new TJOVIconCombo(form_.get());
   const auto &ico = assets::Icon("tessivar");
   std::filesystem::create_directories(c_ / "Prog");
-  auto write = [](const std::filesystem::path &p, const std::vector<uint8_t> &bytes) {
+  auto write = [](const std::filesystem::path &p, std::span<const uint8_t> bytes) {
     std::ofstream(p, std::ios::binary).write(reinterpret_cast<const char *>(bytes.data()), std::streamsize(bytes.size()));
   };
   // A host program with its icon beside it (another letter case).
-  write(c_ / "Prog" / "Tessivar.exe", {0x7F, 'E', 'L', 'F', 2, 1, 1, 0});
+  const uint8_t elf[] = {0x7F, 'E', 'L', 'F', 2, 1, 1, 0};
+  write(c_ / "Prog" / "Tessivar.exe", elf);
   write(c_ / "Prog" / "TESSIVAR.ICO", ico);
   combo->SetFileName("c:\\prog\\tessivar.exe");
   ASSERT_EQ(combo->IconCount(), 1);
@@ -241,7 +243,7 @@ TEST_F(PacksTest, IconComboTakesTheFirstIconOfAProgram) {
   EXPECT_EQ(combo->IconCount(), 0);
   EXPECT_EQ(combo->ItemIndex(), -1);
   EXPECT_THROW(combo->Icons(0), EListError);
-  write(c_ / "Prog" / "Plain.exe", {0x7F, 'E', 'L', 'F'});
+  write(c_ / "Prog" / "Plain.exe", std::span<const uint8_t>(elf, 4));
   combo->SetFileName("C:\\Prog\\Plain.exe");
   EXPECT_EQ(combo->IconCount(), 0);
   // Outside the drives: none.

@@ -84,7 +84,8 @@ bool DeliverKeyDown(TWinControl *c, QKeyEvent *e);
 bool DeliverKeyUp(TWinControl *c, QKeyEvent *e);
 bool DeliverChar(TWinControl *c, char &ch);
 
-// Starts filling the toolkit's font database on a thread of its own (once).
+// Starts filling the toolkit's font database on a thread of its own (once; the first
+// window's first paint asks for it).
 void FillFontDatabaseInBackground();
 
 }  // namespace Vcl::detail

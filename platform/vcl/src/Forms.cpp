@@ -65,7 +65,16 @@ class FormWidget : public QWidget {
     }
     QWidget::changeEvent(e);
   }
-  void paintEvent(QPaintEvent *) override { form_->PaintForm(); }
+  void paintEvent(QPaintEvent *) override {
+    form_->PaintForm();
+    // Once the first window is on the screen, the fonts the next ones need are made ready
+    // while the program waits for its user.
+    static bool first = true;
+    if (first) {
+      first = false;
+      QTimer::singleShot(0, qApp, [] { FillFontDatabaseInBackground(); });
+    }
+  }
 
  private:
   // A message box or a common dialog of the program took the activation: it is no form,
@@ -168,7 +177,6 @@ void EnsureQt() {
     starting = &messages;
     messages.previous = qInstallMessageHandler(HoldStartMessage);
     new QApplication(argc, argv);
-    FillFontDatabaseInBackground();
     qInstallMessageHandler(messages.previous);
     starting = nullptr;
     for (auto &[type, category, text] : messages.held) {

@@ -1,4 +1,5 @@
-// TGIFImage: giflib's record reader, first frame only.
+// TGIFImage: giflib's record reader, first frame only. The library is opened when a GIF is
+// first read.
 #include "vcl/GifImage.h"
 
 #include <gif_lib.h>
@@ -10,8 +11,37 @@
 
 #include "Graphics_p.h"
 #include "vcl/detail/Dib.h"
+#include "w9x/library.h"
 
 namespace {
+
+struct GifApi {
+  decltype(&::DGifOpen) Open = nullptr;
+  decltype(&::DGifCloseFile) CloseFile = nullptr;
+  decltype(&::DGifGetRecordType) GetRecordType = nullptr;
+  decltype(&::DGifGetExtension) GetExtension = nullptr;
+  decltype(&::DGifGetExtensionNext) GetExtensionNext = nullptr;
+  decltype(&::DGifExtensionToGCB) ExtensionToGCB = nullptr;
+  decltype(&::DGifGetImageDesc) GetImageDesc = nullptr;
+  decltype(&::DGifGetLine) GetLine = nullptr;
+};
+
+// The library; without it no GIF can be read, and the picture is refused with its reason.
+const GifApi &Gif() {
+  static const GifApi *api =
+      w9x::OpenLibrary<GifApi>({"libgif.so.7", "libgif.so"}, [](GifApi &a, w9x::LibrarySymbols &load) {
+        load(a.Open, "DGifOpen");
+        load(a.CloseFile, "DGifCloseFile");
+        load(a.GetRecordType, "DGifGetRecordType");
+        load(a.GetExtension, "DGifGetExtension");
+        load(a.GetExtensionNext, "DGifGetExtensionNext");
+        load(a.ExtensionToGCB, "DGifExtensionToGCB");
+        load(a.GetImageDesc, "DGifGetImageDesc");
+        load(a.GetLine, "DGifGetLine");
+      });
+  if (!api) throw EInvalidGraphic(String(SInvalidImage) + " (the GIF library, libgif, cannot be loaded)");
+  return *api;
+}
 
 struct Source {
   const uint8_t *data;
@@ -37,7 +67,7 @@ struct Closer {
   GifFileType *gif;
   ~Closer() {
     int err = 0;
-    if (gif) DGifCloseFile(gif, &err);
+    if (gif) Gif().CloseFile(gif, &err);
   }
 };
 
@@ -50,29 +80,29 @@ struct Decoded {
 Decoded DecodeGif(const uint8_t *data, size_t size) {
   Source src{data, size, 0};
   int err = 0;
-  GifFileType *gif = DGifOpen(&src, ReadFromMemory, &err);
+  GifFileType *gif = Gif().Open(&src, ReadFromMemory, &err);
   if (!gif) Invalid();
   Closer closer{gif};
   int transparent = -1;
   for (;;) {
     GifRecordType type;
-    if (DGifGetRecordType(gif, &type) == GIF_ERROR) Invalid();
+    if (Gif().GetRecordType(gif, &type) == GIF_ERROR) Invalid();
     if (type == TERMINATE_RECORD_TYPE) Invalid();  // no picture in it
     if (type == EXTENSION_RECORD_TYPE) {
       int code = 0;
       GifByteType *ext = nullptr;
-      if (DGifGetExtension(gif, &code, &ext) == GIF_ERROR) Invalid();
+      if (Gif().GetExtension(gif, &code, &ext) == GIF_ERROR) Invalid();
       if (code == GRAPHICS_EXT_FUNC_CODE && ext && ext[0] >= 4) {
         GraphicsControlBlock gcb;
-        if (DGifExtensionToGCB(ext[0], ext + 1, &gcb) == GIF_OK) transparent = gcb.TransparentColor;
+        if (Gif().ExtensionToGCB(ext[0], ext + 1, &gcb) == GIF_OK) transparent = gcb.TransparentColor;
       }
       while (ext) {
-        if (DGifGetExtensionNext(gif, &ext) == GIF_ERROR) Invalid();
+        if (Gif().GetExtensionNext(gif, &ext) == GIF_ERROR) Invalid();
       }
       continue;
     }
     if (type != IMAGE_DESC_RECORD_TYPE) Invalid();
-    if (DGifGetImageDesc(gif) == GIF_ERROR) Invalid();
+    if (Gif().GetImageDesc(gif) == GIF_ERROR) Invalid();
     const GifImageDesc &desc = gif->Image;
     int fw = desc.Width, fh = desc.Height;
     if (fw <= 0 || fh <= 0 || size_t(fw) * size_t(fh) > kMaxGifPixels) Invalid();
@@ -87,10 +117,10 @@ Decoded DecodeGif(const uint8_t *data, size_t size) {
       static constexpr int kJump[] = {8, 8, 4, 2};
       for (int pass = 0; pass < 4; ++pass)
         for (int y = kOffset[pass]; y < fh; y += kJump[pass])
-          if (DGifGetLine(gif, &frame[size_t(y) * fw], fw) == GIF_ERROR) Invalid();
+          if (Gif().GetLine(gif, &frame[size_t(y) * fw], fw) == GIF_ERROR) Invalid();
     } else {
       for (int y = 0; y < fh; ++y)
-        if (DGifGetLine(gif, &frame[size_t(y) * fw], fw) == GIF_ERROR) Invalid();
+        if (Gif().GetLine(gif, &frame[size_t(y) * fw], fw) == GIF_ERROR) Invalid();
     }
     Decoded out;
     out.interlaced = desc.Interlace;

@@ -196,11 +196,20 @@ public:
       if (s.dirty) owner->FlushCanvas();  // palette bitmaps read back their table's colours
       return Prepare(s);
     };
+    // Reading a pixel needs no image of the whole picture.
+    vcl::detail::CanvasSurface::Of(this).readPixel = [owner](int x, int y) -> std::optional<uint32_t> {
+      DibState &s = owner->State();
+      if (s.dirty) owner->FlushCanvas();
+      const Dib &d = s.dib;
+      if (x < 0 || y < 0 || x >= d.width || y >= d.height) return std::nullopt;
+      if (s.surfaceValid) return uint32_t(s.surface.pixel(x, y)) & 0xFFFFFF;
+      return d.ColorAt(x, y);
+    };
   }
 
 protected:
   void Changing() override {
-    DibState &s = owner_->State();
+    DibState &s = owner_->Own();
     QImage *surface = Prepare(s);
     // The surface is made again in place, so the canvas only moves between it and nothing.
     QPaintDevice *&device = vcl::detail::CanvasSurface::Of(this).device;
@@ -234,7 +243,7 @@ private:
   TBitmap *owner_;
 };
 
-TBitmap::TBitmap() : dib_(std::make_unique<DibState>()) {}
+TBitmap::TBitmap() : dib_(std::make_shared<DibState>()) {}
 
 TBitmap::~TBitmap() {
   canvas_.reset();
@@ -242,6 +251,26 @@ TBitmap::~TBitmap() {
 }
 
 DibState &TBitmap::State() const { return *dib_; }
+
+namespace {
+// The canvas lets go of the picture it painted on (another takes its place).
+void LetGo(TCanvas *canvas) {
+  if (!canvas) return;
+  canvas->EndPainting();
+  vcl::detail::CanvasSurface::Of(canvas).device = nullptr;
+}
+}  // namespace
+
+DibState &TBitmap::Own() {
+  if (dib_.use_count() > 1) {
+    LetGo(canvas_.get());
+    auto own = std::make_shared<DibState>();
+    own->dib = dib_->dib;
+    own->device = dib_->device;
+    dib_ = std::move(own);
+  }
+  return *dib_;
+}
 
 void TBitmap::FlushCanvas() const {
   if (canvas_) canvas_->EndPainting();
@@ -280,6 +309,10 @@ const Dib &TBitmap::Dib() const {
 
 void TBitmap::ReplaceDib(vcl::detail::Dib dib) {
   FlushCanvas();
+  if (dib_.use_count() > 1) {
+    LetGo(canvas_.get());
+    dib_ = std::make_shared<DibState>();  // the copies keep the old picture
+  }
   DropSurface(*dib_, canvas_.get());
   dib_->dib = std::move(dib);
   dib_->device = false;
@@ -304,7 +337,7 @@ void TBitmap::SetSize(int w, int h) {
   if (w == Width() && h == Height()) return;
   if (size_t(w) * size_t(h) > vcl::detail::kMaxDibPixels) throw EInvalidGraphic(SInvalidBitmap);
   FlushCanvas();
-  DibState &s = *dib_;
+  DibState &s = Own();
   vcl::detail::Dib old = std::move(s.dib);
   DropSurface(s, canvas_.get());
   vcl::detail::Dib d;
@@ -392,7 +425,7 @@ void TBitmap::SetPixelFormat(TPixelFormat pf) {
   if (pf == PixelFormat()) return;
   if (pf == pfCustom) throw EInvalidGraphic(SInvalidPixelFormat);
   FlushCanvas();
-  DibState &s = *dib_;
+  DibState &s = Own();
   vcl::detail::Dib converted = pf == pfDevice ? Convert(s.dib, 32, false) : Convert(s.dib, BitsOf(pf), pf == pf16bit);
   DropSurface(s, canvas_.get());
   s.dib = std::move(converted);
@@ -434,7 +467,7 @@ std::vector<uint32_t> TBitmap::ColorTable() const {
 
 void TBitmap::SetColorTable(const std::vector<uint32_t> &rgb) {
   FlushCanvas();
-  DibState &s = *dib_;
+  DibState &s = Own();
   if (!s.dib.Indexed()) throw EInvalidGraphicOperation(SInvalidPixelFormat);
   if (rgb.empty() || rgb.size() > (size_t(1) << s.dib.bitCount)) throw EInvalidGraphicOperation(SInvalidPixelFormat);
   DropSurface(s, canvas_.get());
@@ -448,11 +481,11 @@ void TBitmap::SetColorTable(const std::vector<uint32_t> &rgb) {
 }
 
 uint32_t TBitmap::ColorsImportant() const { return dib_->dib.clrImportant; }
-void TBitmap::SetColorsImportant(uint32_t n) { dib_->dib.clrImportant = n; }
+void TBitmap::SetColorsImportant(uint32_t n) { Own().dib.clrImportant = n; }
 
 uint8_t *TBitmap::ScanLine(int y) {
   FlushCanvas();
-  DibState &s = *dib_;
+  DibState &s = Own();
   if (y < 0 || y >= s.dib.height || s.dib.width == 0) throw EInvalidGraphicOperation("Scan line index out of range");
   if (s.dib.Indexed()) {
     DropSurface(s, canvas_.get());  // the caller may change indexes behind the surface
@@ -486,10 +519,17 @@ void TBitmap::Clear() {
 bool TBitmap::CopyFrom(TPersistent *source) {
   auto *b = dynamic_cast<TBitmap *>(source);
   if (!b) return false;
-  vcl::detail::Dib copy = b->Dib();
-  bool device = b->dib_->device;
-  ReplaceDib(std::move(copy));
-  dib_->device = device;
+  if (b != this) {
+    // The copy shares the picture until either changes it.
+    b->FlushCanvas();
+    FlushCanvas();
+    LetGo(canvas_.get());
+    dib_ = b->dib_;
+    if (palette_) {
+      DeleteObject(palette_);
+      palette_ = nullptr;
+    }
+  }
   transparentColor_ = b->transparentColor_;
   TGraphic::SetTransparent(b->TGraphic::Transparent());
   return true;

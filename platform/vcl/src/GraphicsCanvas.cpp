@@ -306,6 +306,11 @@ void ApplyBrush(const TBrush &from, QPainter &p) {
 bool TCanvas::HasFill() const { return brush_->Style() != bsClear; }
 
 TColor TCanvas::Pixels(int x, int y) {
+  if (surface_->readPixel && !surface_->painter) {
+    std::optional<uint32_t> c = surface_->readPixel(x, y);
+    if (!c) return static_cast<TColor>(CLR_INVALID);
+    return static_cast<TColor>(RGB(BYTE(*c >> 16), BYTE(*c >> 8), BYTE(*c)));
+  }
   QImage *img = surface_->Image();
   if (!img || x < 0 || y < 0 || x >= img->width() || y >= img->height()) return static_cast<TColor>(CLR_INVALID);
   return vcl::qt::FromQColor(QColor(img->pixel(x, y)));

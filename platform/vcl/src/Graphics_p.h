@@ -20,6 +20,9 @@ struct CanvasSurface {
   QPainter *external = nullptr;       // an active painter handed over (not owned)
   // A bitmap's canvas reads the bitmap's image, brought up to date first.
   std::function<QImage *()> readImage;
+  // A bitmap's canvas reads one pixel from the bitmap itself while it has no image yet
+  // (0x00RRGGBB; nothing outside the picture).
+  std::function<std::optional<uint32_t>(int x, int y)> readPixel;
 
   // The image behind the canvas, for reading pixels; nullptr when it has none.
   QImage *Image() const {

@@ -1,6 +1,7 @@
 // libjpeg compression and decompression. libjpeg reports fatal errors through error_exit,
 // which must not return: ours longjmps back to the function that set the jump point. Those
-// functions keep no objects with destructors between setjmp and the jump.
+// functions keep no objects with destructors between setjmp and the jump. The library is
+// opened when a picture is first read or written.
 #include "vcl/detail/JpegCodec.h"
 
 #include <csetjmp>
@@ -15,9 +16,61 @@ extern "C" {
 #include <jpeglib.h>
 }
 
+#include "w9x/library.h"
+
 namespace vcl::detail {
 
 namespace {
+
+struct JpegApi {
+  decltype(&::jpeg_std_error) std_error = nullptr;
+  decltype(&::jpeg_CreateDecompress) CreateDecompress = nullptr;
+  decltype(&::jpeg_destroy_decompress) destroy_decompress = nullptr;
+  decltype(&::jpeg_mem_src) mem_src = nullptr;
+  decltype(&::jpeg_read_header) read_header = nullptr;
+  decltype(&::jpeg_calc_output_dimensions) calc_output_dimensions = nullptr;
+  decltype(&::jpeg_start_decompress) start_decompress = nullptr;
+  decltype(&::jpeg_read_scanlines) read_scanlines = nullptr;
+  decltype(&::jpeg_finish_decompress) finish_decompress = nullptr;
+  decltype(&::jpeg_CreateCompress) CreateCompress = nullptr;
+  decltype(&::jpeg_destroy_compress) destroy_compress = nullptr;
+  decltype(&::jpeg_mem_dest) mem_dest = nullptr;
+  decltype(&::jpeg_set_defaults) set_defaults = nullptr;
+  decltype(&::jpeg_set_quality) set_quality = nullptr;
+  decltype(&::jpeg_set_colorspace) set_colorspace = nullptr;
+  decltype(&::jpeg_simple_progression) simple_progression = nullptr;
+  decltype(&::jpeg_start_compress) start_compress = nullptr;
+  decltype(&::jpeg_write_scanlines) write_scanlines = nullptr;
+  decltype(&::jpeg_finish_compress) finish_compress = nullptr;
+};
+
+// The library; a missing one is told as an error of the picture, with its name.
+const JpegApi &Jpeg() {
+  static const JpegApi *api = w9x::OpenLibrary<JpegApi>(
+      {"libjpeg.so.62", "libjpeg.so.8", "libjpeg.so"}, [](JpegApi &a, w9x::LibrarySymbols &load) {
+        load(a.std_error, "jpeg_std_error");
+        load(a.CreateDecompress, "jpeg_CreateDecompress");
+        load(a.destroy_decompress, "jpeg_destroy_decompress");
+        load(a.mem_src, "jpeg_mem_src");
+        load(a.read_header, "jpeg_read_header");
+        load(a.calc_output_dimensions, "jpeg_calc_output_dimensions");
+        load(a.start_decompress, "jpeg_start_decompress");
+        load(a.read_scanlines, "jpeg_read_scanlines");
+        load(a.finish_decompress, "jpeg_finish_decompress");
+        load(a.CreateCompress, "jpeg_CreateCompress");
+        load(a.destroy_compress, "jpeg_destroy_compress");
+        load(a.mem_dest, "jpeg_mem_dest");
+        load(a.set_defaults, "jpeg_set_defaults");
+        load(a.set_quality, "jpeg_set_quality");
+        load(a.set_colorspace, "jpeg_set_colorspace");
+        load(a.simple_progression, "jpeg_simple_progression");
+        load(a.start_compress, "jpeg_start_compress");
+        load(a.write_scanlines, "jpeg_write_scanlines");
+        load(a.finish_compress, "jpeg_finish_compress");
+      });
+  if (!api) throw JpegError(0, "JPEG error: the JPEG library (libjpeg) cannot be loaded");
+  return *api;
+}
 
 struct ErrorMgr {
   jpeg_error_mgr pub;
@@ -64,7 +117,7 @@ void OnEmitMessage(j_common_ptr cinfo, int level) {
 void OnOutputMessage(j_common_ptr) {}
 
 void Install(ErrorMgr &err) {
-  jpeg_std_error(&err.pub);
+  Jpeg().std_error(&err.pub);
   err.pub.error_exit = OnErrorExit;
   err.pub.emit_message = OnEmitMessage;
   err.pub.output_message = OnOutputMessage;
@@ -97,15 +150,15 @@ int GuardedHeader(const uint8_t *data, size_t size, DecodeOut *out) {
   cinfo.err = &err.pub;
   Install(err);
   if (setjmp(err.jump)) {
-    jpeg_destroy_decompress(&cinfo);
+    Jpeg().destroy_decompress(&cinfo);
     return err.code ? err.code : -1;
   }
-  jpeg_create_decompress(&cinfo);
-  jpeg_mem_src(&cinfo, data, static_cast<unsigned long>(size));
-  jpeg_read_header(&cinfo, TRUE);
+  Jpeg().CreateDecompress(&cinfo, JPEG_LIB_VERSION, sizeof cinfo);
+  Jpeg().mem_src(&cinfo, data, static_cast<unsigned long>(size));
+  Jpeg().read_header(&cinfo, TRUE);
   out->width = int(cinfo.image_width);
   out->height = int(cinfo.image_height);
-  jpeg_destroy_decompress(&cinfo);
+  Jpeg().destroy_decompress(&cinfo);
   return 0;
 }
 
@@ -115,12 +168,12 @@ int GuardedDecode(const uint8_t *data, size_t size, const JpegDecodeOptions *o, 
   cinfo.err = &err.pub;
   Install(err);
   if (setjmp(err.jump)) {
-    jpeg_destroy_decompress(&cinfo);
+    Jpeg().destroy_decompress(&cinfo);
     return err.code ? err.code : -1;
   }
-  jpeg_create_decompress(&cinfo);
-  jpeg_mem_src(&cinfo, data, static_cast<unsigned long>(size));
-  jpeg_read_header(&cinfo, TRUE);
+  Jpeg().CreateDecompress(&cinfo, JPEG_LIB_VERSION, sizeof cinfo);
+  Jpeg().mem_src(&cinfo, data, static_cast<unsigned long>(size));
+  Jpeg().read_header(&cinfo, TRUE);
   cinfo.scale_num = 1;
   cinfo.scale_denom = unsigned(o->scaleDenom);
   cinfo.do_block_smoothing = o->smoothing ? TRUE : FALSE;
@@ -137,10 +190,10 @@ int GuardedDecode(const uint8_t *data, size_t size, const JpegDecodeOptions *o, 
       cinfo.dither_mode = JDITHER_ORDERED;
     }
   }
-  jpeg_calc_output_dimensions(&cinfo);
+  Jpeg().calc_output_dimensions(&cinfo);
   if (size_t(cinfo.output_width) * size_t(cinfo.output_height) > kMaxJpegPixels || cinfo.output_width == 0 ||
       cinfo.output_height == 0) {
-    jpeg_destroy_decompress(&cinfo);
+    Jpeg().destroy_decompress(&cinfo);
     return JERR_IMAGE_TOO_BIG;
   }
   // libjpeg's own buffers (whole-image arrays of progressive pictures) stay bounded.
@@ -151,7 +204,7 @@ int GuardedDecode(const uint8_t *data, size_t size, const JpegDecodeOptions *o, 
     out->bgrx = true;
   }
 #endif
-  jpeg_start_decompress(&cinfo);
+  Jpeg().start_decompress(&cinfo);
   out->width = int(cinfo.output_width);
   out->height = int(cinfo.output_height);
   out->components = cinfo.output_components;
@@ -176,7 +229,7 @@ int GuardedDecode(const uint8_t *data, size_t size, const JpegDecodeOptions *o, 
       }
       JSAMPROW row = out->bgrx ? reinterpret_cast<JSAMPROW>(out->pixels->data() + rowElems * y)
                                : out->bytes->data() + rowElems * y;
-      jpeg_read_scanlines(&cinfo, &row, 1);
+      Jpeg().read_scanlines(&cinfo, &row, 1);
     }
   }
   if (o->quantize) {
@@ -185,8 +238,8 @@ int GuardedDecode(const uint8_t *data, size_t size, const JpegDecodeOptions *o, 
       for (int c = 0; c < 3; ++c)
         out->colormap[i][c] = cinfo.out_color_components == 1 ? cinfo.colormap[0][i] : cinfo.colormap[c][i];
   }
-  jpeg_finish_decompress(&cinfo);
-  jpeg_destroy_decompress(&cinfo);
+  Jpeg().finish_decompress(&cinfo);
+  Jpeg().destroy_decompress(&cinfo);
   return 0;
 }
 
@@ -210,27 +263,27 @@ int GuardedEncode(const EncodeIn *in, EncodeOut *out) {
   cinfo.err = &err.pub;
   Install(err);
   if (setjmp(err.jump)) {
-    jpeg_destroy_compress(&cinfo);
+    Jpeg().destroy_compress(&cinfo);
     return err.code ? err.code : -1;
   }
-  jpeg_create_compress(&cinfo);
-  jpeg_mem_dest(&cinfo, &out->buffer, &out->size);
+  Jpeg().CreateCompress(&cinfo, JPEG_LIB_VERSION, sizeof cinfo);
+  Jpeg().mem_dest(&cinfo, &out->buffer, &out->size);
   cinfo.image_width = JDIMENSION(in->width);
   cinfo.image_height = JDIMENSION(in->height);
   cinfo.input_components = 3;
   cinfo.in_color_space = JCS_RGB;
-  jpeg_set_defaults(&cinfo);
-  jpeg_set_quality(&cinfo, in->quality, TRUE);
-  if (in->grayscale) jpeg_set_colorspace(&cinfo, JCS_GRAYSCALE);
-  if (in->progressive) jpeg_simple_progression(&cinfo);
-  jpeg_start_compress(&cinfo, TRUE);
+  Jpeg().set_defaults(&cinfo);
+  Jpeg().set_quality(&cinfo, in->quality, TRUE);
+  if (in->grayscale) Jpeg().set_colorspace(&cinfo, JCS_GRAYSCALE);
+  if (in->progressive) Jpeg().simple_progression(&cinfo);
+  Jpeg().start_compress(&cinfo, TRUE);
   size_t rowBytes = size_t(in->width) * 3;
   while (cinfo.next_scanline < cinfo.image_height) {
     JSAMPROW row = const_cast<unsigned char *>(in->rgb + rowBytes * cinfo.next_scanline);
-    jpeg_write_scanlines(&cinfo, &row, 1);
+    Jpeg().write_scanlines(&cinfo, &row, 1);
   }
-  jpeg_finish_compress(&cinfo);
-  jpeg_destroy_compress(&cinfo);
+  Jpeg().finish_compress(&cinfo);
+  Jpeg().destroy_compress(&cinfo);
   return 0;
 }
 

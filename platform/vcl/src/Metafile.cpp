@@ -1,10 +1,12 @@
 // TMetafile: placeable Windows metafiles and enhanced metafiles. The size comes from the
 // header; the records are played by libwmf (WMF, into a true-colour image) and libemf2svg
-// (EMF, into SVG that Qt SVG draws).
+// (EMF, into SVG that the toolkit's SVG reader draws). The players are opened when a metafile
+// is first drawn; without one, its pictures show as their frame.
+#include <QBuffer>
 #include <QByteArray>
 #include <QImage>
+#include <QImageReader>
 #include <QPainter>
-#include <QSvgRenderer>
 #include <cmath>
 #include <cstdlib>
 
@@ -14,8 +16,45 @@
 
 #include "Graphics_p.h"
 #include "vcl/Graphics.h"
+#include "w9x/library.h"
 
 namespace {
+
+struct WmfApi {
+  decltype(&::wmf_api_create) api_create = nullptr;
+  decltype(&::wmf_api_destroy) api_destroy = nullptr;
+  decltype(&::wmf_gd_function) gd_function = nullptr;
+  decltype(&::wmf_gd_image_pixels) gd_image_pixels = nullptr;
+  decltype(&::wmf_mem_open) mem_open = nullptr;
+  decltype(&::wmf_mem_close) mem_close = nullptr;
+  decltype(&::wmf_scan) scan = nullptr;
+  decltype(&::wmf_play) play = nullptr;
+};
+
+const WmfApi *Wmf() {
+  static const WmfApi *api =
+      w9x::OpenLibrary<WmfApi>({"libwmf-0.2.so.7", "libwmf.so"}, [](WmfApi &a, w9x::LibrarySymbols &load) {
+        load(a.api_create, "wmf_api_create");
+        load(a.api_destroy, "wmf_api_destroy");
+        load(a.gd_function, "wmf_gd_function");
+        load(a.gd_image_pixels, "wmf_gd_image_pixels");
+        load(a.mem_open, "wmf_mem_open");
+        load(a.mem_close, "wmf_mem_close");
+        load(a.scan, "wmf_scan");
+        load(a.play, "wmf_play");
+      });
+  return api;
+}
+
+struct Emf2SvgApi {
+  decltype(&::emf2svg) convert = nullptr;
+};
+
+const Emf2SvgApi *Emf2Svg() {
+  static const Emf2SvgApi *api = w9x::OpenLibrary<Emf2SvgApi>(
+      {"libemf2svg.so.1", "libemf2svg.so"}, [](Emf2SvgApi &a, w9x::LibrarySymbols &load) { load(a.convert, "emf2svg"); });
+  return api;
+}
 
 [[noreturn]] void Invalid() { throw EInvalidGraphic(SInvalidMetafile); }
 
@@ -28,26 +67,27 @@ int16_t LeI16(const uint8_t *p) { return int16_t(LeU16(p)); }
 
 // Plays a Windows metafile into a width x height picture; transparent where nothing is drawn.
 QImage PlayWmf(const std::vector<uint8_t> &data, int width, int height) {
+  const WmfApi *wmf = Wmf();
+  if (!wmf) return QImage();
   wmfAPI *api = nullptr;
   wmfAPI_Options options{};
-  options.function = wmf_gd_function;
+  options.function = wmf->gd_function;
   unsigned long flags = WMF_OPT_FUNCTION | WMF_OPT_IGNORE_NONFATAL;
-  if (wmf_api_create(&api, flags, &options) != wmf_E_None) {
-    if (api) wmf_api_destroy(api);
+  if (wmf->api_create(&api, flags, &options) != wmf_E_None) {
+    if (api) wmf->api_destroy(api);
     return QImage();
   }
   QImage out;
   std::vector<uint8_t> copy(data);
   wmfD_Rect box{};
-  if (wmf_mem_open(api, copy.data(), long(copy.size())) == wmf_E_None &&
-      wmf_scan(api, 0, &box) == wmf_E_None) {
+  if (wmf->mem_open(api, copy.data(), long(copy.size())) == wmf_E_None && wmf->scan(api, 0, &box) == wmf_E_None) {
     wmf_gd_t *gd = WMF_GD_GetData(api);
     gd->type = wmf_gd_image;
     gd->bbox = box;
     gd->width = unsigned(width);
     gd->height = unsigned(height);
-    if (wmf_play(api, 0, &box) == wmf_E_None && gd->gd_image) {
-      if (const int *px = wmf_gd_image_pixels(gd->gd_image)) {
+    if (wmf->play(api, 0, &box) == wmf_E_None && gd->gd_image) {
+      if (const int *px = wmf->gd_image_pixels(gd->gd_image)) {
         out = QImage(width, height, QImage::Format_ARGB32);
         for (int y = 0; y < height; ++y) {
           auto *line = reinterpret_cast<uint32_t *>(out.scanLine(y));
@@ -60,14 +100,16 @@ QImage PlayWmf(const std::vector<uint8_t> &data, int width, int height) {
         }
       }
     }
-    wmf_mem_close(api);
+    wmf->mem_close(api);
   }
-  wmf_api_destroy(api);
+  wmf->api_destroy(api);
   return out;
 }
 
 // An enhanced metafile as SVG text, or empty.
 QByteArray EmfToSvg(const std::vector<uint8_t> &data, int width, int height) {
+  const Emf2SvgApi *emf = Emf2Svg();
+  if (!emf) return QByteArray();
   generatorOptions options{};
   options.nameSpace = nullptr;
   options.verbose = false;
@@ -78,7 +120,7 @@ QByteArray EmfToSvg(const std::vector<uint8_t> &data, int width, int height) {
   char *svg = nullptr;
   size_t length = 0;
   std::vector<uint8_t> copy(data);
-  int ok = emf2svg(reinterpret_cast<char *>(copy.data()), copy.size(), &svg, &length, &options);
+  int ok = emf->convert(reinterpret_cast<char *>(copy.data()), copy.size(), &svg, &length, &options);
   QByteArray out;
   if (ok && svg) out = QByteArray(svg, qsizetype(length));
   std::free(svg);
@@ -171,14 +213,13 @@ vcl::qt::Image TMetafile::Render(int width, int height) const {
   if (cache_ && cache_->width() == width && cache_->height() == height) return *cache_;
   QImage img;
   if (enhanced_) {
+    // The SVG reader draws it over a transparent picture of the size asked for.
     QByteArray svg = EmfToSvg(data_, width_, height_);
-    QSvgRenderer renderer(svg);
-    if (renderer.isValid()) {
-      img = QImage(width, height, QImage::Format_ARGB32_Premultiplied);
-      img.fill(Qt::transparent);
-      QPainter p(&img);
-      renderer.render(&p, QRectF(0, 0, width, height));
-    }
+    QBuffer buffer(&svg);
+    QImageReader reader(&buffer, "svg");
+    reader.setScaledSize(QSize(width, height));
+    if (!svg.isEmpty() && reader.read(&img)) img = img.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    else img = QImage();
   } else {
     img = PlayWmf(data_, width, height);
   }

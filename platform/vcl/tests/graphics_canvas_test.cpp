@@ -5,6 +5,9 @@
 #include <QImage>
 #include <QPainter>
 
+#include <functional>
+#include <string>
+
 #include "vcl/qt/Graphics.h"
 #include "w9x/display.h"
 #include "support/graphics_support.h"
@@ -163,6 +166,45 @@ TEST(Canvas, DrawsOnAnyPaintDevice) {
   c.Detach();
   p.end();
   EXPECT_EQ(img.pixel(4, 4), qRgb(0, 0, 255));
+}
+
+// A copy shares the picture until one of the two changes it: each change leaves the other
+// as it was, whichever of the two makes it and however the pixels are reached.
+TEST(Bitmaps, ACopyAndItsOriginalChangeApart) {
+  struct Change {
+    const char *name;
+    std::function<void(TBitmap *)> apply;
+  };
+  const Change changes[] = {
+      {"canvas", [](TBitmap *b) { b->Canvas()->SetPixels(1, 1, clRed); }},
+      {"scan line", [](TBitmap *b) { b->ScanLine(1)[1] = 2; }},
+      {"size", [](TBitmap *b) { b->SetSize(2, 2); }},
+      {"colour table", [](TBitmap *b) { b->SetColorTable({0x00FF00, 0x0000FF, 0xFF0000}); }},
+      {"pixel format", [](TBitmap *b) { b->SetPixelFormat(pf24bit); }},
+      {"new picture", [](TBitmap *b) { b->Assign(White(1, 1).get()); }},
+  };
+  auto picture = [](TBitmap *b) {
+    std::string s = std::to_string(b->Width()) + "x" + std::to_string(b->Height()) + " format " +
+                    std::to_string(b->PixelFormat()) + ":";
+    for (int y = 0; y < b->Height(); ++y)
+      for (int x = 0; x < b->Width(); ++x) s += std::to_string(b->Canvas()->Pixels(x, y)) + ",";
+    return s;
+  };
+  for (const Change &c : changes)
+    for (bool onCopy : {true, false}) {
+      SCOPED_TRACE(std::string(c.name) + (onCopy ? " on the copy" : " on the original"));
+      auto original = White(4, 3, pf8bit);
+      original->Canvas()->SetPixels(0, 0, clBlue);
+      TBitmap copy;
+      copy.Assign(original.get());
+      const std::string before = picture(original.get());
+      EXPECT_EQ(picture(&copy), before);
+      TBitmap *changed = onCopy ? &copy : original.get();
+      TBitmap *other = onCopy ? original.get() : &copy;
+      c.apply(changed);
+      EXPECT_EQ(picture(other), before);
+      EXPECT_NE(picture(changed), before);
+    }
 }
 
 TEST(Bitmaps, ResizingKeepsTheTopLeftAndFillsWhite) {

@@ -427,8 +427,11 @@ private:
   // SetDib without announcing the change.
   void ReplaceDib(vcl::detail::Dib dib);
   vcl::detail::DibState &State() const;
+  // The picture for changing: a copy of its own when copies of the bitmap share it.
+  vcl::detail::DibState &Own();
   void FlushCanvas() const;
-  std::unique_ptr<vcl::detail::DibState> dib_;
+  // Copies of a bitmap share its picture until one of them changes it.
+  std::shared_ptr<vcl::detail::DibState> dib_;
   std::unique_ptr<TCanvas> canvas_;
   HPALETTE palette_ = nullptr;
   TColor transparentColor_ = clDefault;
