@@ -137,17 +137,20 @@ uint32_t Dib::ColorAt(int x, int y) const {
   return pixels[i] & 0xFFFFFF;
 }
 
-void Dib::RowColors(int y, uint32_t *out, uint32_t orMask) const {
-  size_t at = size_t(y) * size_t(width);
-  if (!Indexed()) {
-    const uint32_t *in = &pixels[at];
-    for (int x = 0; x < width; ++x) out[x] = (in[x] & 0xFFFFFF) | orMask;
-    return;
-  }
+void Dib::Colors(uint32_t *out, size_t stride, uint32_t orMask) const {
   uint32_t lut[256];
-  for (size_t k = 0; k < 256; ++k) lut[k] = (k < palette.size() ? (palette[k] & 0xFFFFFF) : 0) | orMask;
-  const uint8_t *in = &indices[at];
-  for (int x = 0; x < width; ++x) out[x] = lut[in[x]];
+  if (Indexed())
+    for (size_t k = 0; k < 256; ++k) lut[k] = (k < palette.size() ? (palette[k] & 0xFFFFFF) : 0) | orMask;
+  for (int y = 0; y < height; ++y, out += stride) {
+    size_t at = size_t(y) * size_t(width);
+    if (Indexed()) {
+      const uint8_t *in = &indices[at];
+      for (int x = 0; x < width; ++x) out[x] = lut[in[x]];
+    } else {
+      const uint32_t *in = &pixels[at];
+      for (int x = 0; x < width; ++x) out[x] = (in[x] & 0xFFFFFF) | orMask;
+    }
+  }
 }
 
 void Dib::Reset(int w, int h, int bits) {
@@ -367,6 +370,10 @@ Channels ChannelsOf(const Header &h) {
 void DecodeRow(const uint8_t *line, const Header &h, const Channels &c, uint8_t *outIdx, uint32_t *outPx) {
   if (h.bits == 8) {  // one index per byte, as stored
     std::memcpy(outIdx, line, size_t(h.width));
+    return;
+  }
+  if (h.bits == 24) {
+    for (int x = 0; x < h.width; ++x, line += 3) outPx[x] = (uint32_t(line[2]) << 16) | (uint32_t(line[1]) << 8) | line[0];
     return;
   }
   for (int x = 0; x < h.width; ++x) {

@@ -91,6 +91,7 @@ void TComponent::RemoveComponent(TComponent *component) {
   if (!component || component->owner_ != this) return;
   Notification(component, opRemove);
   components_.erase(std::remove(components_.begin(), components_.end(), component), components_.end());
+  ++componentsLeft_;
   component->owner_ = nullptr;
 }
 
@@ -98,6 +99,7 @@ void TComponent::DestroyComponents() {
   while (!components_.empty()) {
     TComponent *c = components_.back();
     components_.pop_back();
+    ++componentsLeft_;
     c->owner_ = nullptr;
     delete c;
   }
@@ -121,10 +123,13 @@ void TComponent::RemoveFreeNotification(TComponent *component) {
 
 void TComponent::Notification(TComponent *component, TOperation operation) {
   if (operation == opRemove && component) RemoveFreeNotification(component);
-  // A copy: a handler may free components of this one.
+  // A copy: a handler may free components of this one. Those still owned are looked for only
+  // once one has left.
   std::vector<TComponent *> owned = components_;
+  const uint64_t left = componentsLeft_;
   for (TComponent *c : owned)
-    if (std::find(components_.begin(), components_.end(), c) != components_.end()) c->Notification(component, operation);
+    if (componentsLeft_ == left || std::find(components_.begin(), components_.end(), c) != components_.end())
+      c->Notification(component, operation);
 }
 
 void TComponent::SetComponentStateFlag(TComponentStateItem item, bool on) {

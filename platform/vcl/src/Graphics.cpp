@@ -173,7 +173,7 @@ Dib Convert(const Dib &src, int bits, bool rgb565) {
   }
   if (src.Indexed()) {
     out.pixels.resize(src.PixelCount());
-    for (int y = 0; y < src.height; ++y) src.RowColors(y, &out.pixels[size_t(y) * src.width]);
+    src.Colors(out.pixels.data(), size_t(src.width));
     out.indices.clear();
     out.palette.clear();
     out.clrImportant = 0;
@@ -233,7 +233,7 @@ private:
                            QImage::Format_RGB32);
       } else {
         s.surface = QImage(d.width, d.height, QImage::Format_RGB32);
-        for (int y = 0; y < d.height; ++y) d.RowColors(y, reinterpret_cast<QRgb *>(s.surface.scanLine(y)), 0xFF000000u);
+        d.Colors(reinterpret_cast<QRgb *>(s.surface.bits()), size_t(s.surface.bytesPerLine() / 4), 0xFF000000u);
       }
       s.surfaceValid = true;
       s.dirty = false;
@@ -546,13 +546,13 @@ vcl::qt::Image TBitmap::ToImage() const {
     TColor t = ColorToRGB(TransparentColor());
     key = (uint32_t(GetRValue(t)) << 16) | (uint32_t(GetGValue(t)) << 8) | GetBValue(t);
   }
-  for (int y = 0; y < d.height; ++y) {
-    auto *line = reinterpret_cast<QRgb *>(img.scanLine(y));
-    d.RowColors(y, line, 0xFF000000u);
-    if (masked)
+  d.Colors(reinterpret_cast<QRgb *>(img.bits()), size_t(img.bytesPerLine() / 4), 0xFF000000u);
+  if (masked)
+    for (int y = 0; y < d.height; ++y) {
+      auto *line = reinterpret_cast<QRgb *>(img.scanLine(y));
       for (int x = 0; x < d.width; ++x)
         if ((line[x] & 0xFFFFFF) == key) line[x] = 0u;
-  }
+    }
   return img;
 }
 
@@ -561,6 +561,9 @@ void TBitmap::Draw(TCanvas *canvas, const TRect &r) {
   QImage img;
   if (canvas == canvas_.get() || Transparent() || dib_->dib.Indexed()) {
     img = ToImage();
+    // Its pixels are opaque or wholly clear, which premultiplying leaves as they are: said so,
+    // the painter draws them without converting the whole picture first.
+    if (img.format() == QImage::Format_ARGB32) img.reinterpretAsFormat(QImage::Format_ARGB32_Premultiplied);
   } else {
     FlushCanvas();
     auto &d = dib_->dib;

@@ -78,6 +78,7 @@ class TComponent : public TPersistent {
 
   TComponent *owner_ = nullptr;
   std::vector<TComponent *> components_;
+  uint64_t componentsLeft_ = 0;  // counts the components that left components_
   std::vector<TComponent *> freeNotifies_;
   String name_;
   int tag_ = 0;

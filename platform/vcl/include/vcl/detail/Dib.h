@@ -42,8 +42,9 @@ struct Dib {
   size_t PixelCount() const { return size_t(width) * size_t(height); }
   // Colour 0x00RRGGBB of pixel (x, y); an index outside the table gives black.
   uint32_t ColorAt(int x, int y) const;
-  // The colours of row y as ColorAt gives them, each or-ed with orMask, into out[0..width).
-  void RowColors(int y, uint32_t *out, uint32_t orMask = 0) const;
+  // The colours of every pixel as ColorAt gives them, each or-ed with orMask: row y into
+  // out + y * stride (stride in pixels).
+  void Colors(uint32_t *out, size_t stride, uint32_t orMask = 0) const;
   // Empty picture of the given size and depth; palette bitmaps get a default table.
   void Reset(int w, int h, int bits);
 };
