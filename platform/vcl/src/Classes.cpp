@@ -123,6 +123,7 @@ void TComponent::RemoveFreeNotification(TComponent *component) {
 
 void TComponent::Notification(TComponent *component, TOperation operation) {
   if (operation == opRemove && component) RemoveFreeNotification(component);
+  if (components_.empty()) return;
   // A copy: a handler may free components of this one. Those still owned are looked for only
   // once one has left.
   std::vector<TComponent *> owned = components_;

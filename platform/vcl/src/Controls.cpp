@@ -1008,9 +1008,10 @@ void TWinControl::Realign() {
 
 namespace {
 // The widget of a control that paints itself: its paint events run the control's Paint.
-template <class C> QWidget *MakePaintWidget(C *control, TCanvas *canvas) {
+template <class C> QWidget *MakePaintWidget(C *control) {
   auto *w = new PaintWidget();
-  w->paint = [control, canvas](QWidget *target) {
+  w->paint = [control](QWidget *target) {
+    TCanvas *canvas = control->Canvas();
     canvas->Font()->Assign(control->Font());
     Attach(canvas, target);
     Vcl::Guard([&] { control->Paint(); });
@@ -1020,16 +1021,26 @@ template <class C> QWidget *MakePaintWidget(C *control, TCanvas *canvas) {
 }
 }  // namespace
 
-TGraphicControl::TGraphicControl(TComponent *AOwner) : TControl(AOwner), canvas_(std::make_unique<TCanvas>()) {
-  SetWidgetMaker(this, [this] { return MakePaintWidget(this, canvas_.get()); });
+TGraphicControl::TGraphicControl(TComponent *AOwner) : TControl(AOwner) {
+  SetWidgetMaker(this, [this] { return MakePaintWidget(this); });
+}
+
+TCanvas *TGraphicControl::Canvas() const {
+  if (!canvas_) canvas_ = std::make_unique<TCanvas>();
+  return canvas_.get();
 }
 
 TGraphicControl::~TGraphicControl() = default;
 
 void TGraphicControl::Paint() {}
 
-TCustomControl::TCustomControl(TComponent *AOwner) : TWinControl(AOwner), canvas_(std::make_unique<TCanvas>()) {
-  SetWidgetMaker(this, [this] { return MakePaintWidget(this, canvas_.get()); });
+TCustomControl::TCustomControl(TComponent *AOwner) : TWinControl(AOwner) {
+  SetWidgetMaker(this, [this] { return MakePaintWidget(this); });
+}
+
+TCanvas *TCustomControl::Canvas() const {
+  if (!canvas_) canvas_ = std::make_unique<TCanvas>();
+  return canvas_.get();
 }
 
 TCustomControl::~TCustomControl() = default;

@@ -377,13 +377,13 @@ class TGraphicControl : public TControl {
  public:
   explicit TGraphicControl(TComponent *AOwner);
   ~TGraphicControl() override;
-  // Valid while Paint runs (and OnPaint handlers of subclasses).
-  TCanvas *Canvas() const { return canvas_.get(); }
+  // Valid while Paint runs (and OnPaint handlers of subclasses); made when first asked for.
+  TCanvas *Canvas() const;
   // Paints now into the canvas of a surface (tests and screenshots use the widget).
   virtual void Paint();
 
  protected:
-  std::unique_ptr<TCanvas> canvas_;
+  mutable std::unique_ptr<TCanvas> canvas_;
 };
 
 // A windowed control that paints itself.
@@ -391,10 +391,10 @@ class TCustomControl : public TWinControl {
  public:
   explicit TCustomControl(TComponent *AOwner);
   ~TCustomControl() override;
-  TCanvas *Canvas() const { return canvas_.get(); }
+  TCanvas *Canvas() const;  // made when first asked for
   virtual void Paint();
 
  protected:
-  std::unique_ptr<TCanvas> canvas_;
+  mutable std::unique_ptr<TCanvas> canvas_;
 };
 
