@@ -373,7 +373,15 @@ void DecodeRow(const uint8_t *line, const Header &h, const Channels &c, uint8_t 
     return;
   }
   if (h.bits == 24) {
-    for (int x = 0; x < h.width; ++x, line += 3) outPx[x] = (uint32_t(line[2]) << 16) | (uint32_t(line[1]) << 8) | line[0];
+    // Blue, green, red read as one little-endian word; the last pixel of the row alone, as its
+    // word would reach past the row.
+    int x = 0;
+    for (; x + 1 < h.width; ++x, line += 3) {
+      uint32_t v;
+      std::memcpy(&v, line, 4);
+      outPx[x] = v & 0xFFFFFF;
+    }
+    if (x < h.width) outPx[x] = (uint32_t(line[2]) << 16) | (uint32_t(line[1]) << 8) | line[0];
     return;
   }
   for (int x = 0; x < h.width; ++x) {
