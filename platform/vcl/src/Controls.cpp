@@ -415,8 +415,6 @@ void SetWidgetMaker(TControl *c, std::function<QWidget *()> make) {
   ControlBridge *b = ControlBridge::Need(c);
   if (b->made) return;
   b->make = std::move(make);
-  // A control put into a window whose widgets are all made gets its own at once.
-  if (c->Parent() && ControlBridge::Live(c->Parent())) ControlBridge::MakeTree(c);
 }
 
 void OnWidgetMade(TControl *c, std::function<void(QWidget *)> setup) {
