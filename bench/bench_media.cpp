@@ -31,7 +31,7 @@ std::string TenMixers() {
 
 void BM_PollMeters(benchmark::State &state) {
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
-  Vcl::EnsureQt();
+  Vcl::ConnectDisplay();
   Vcl::InitApplication();
   w9x::TestMachine::Options o;
   o.install = false;

@@ -29,7 +29,7 @@ w9x::TestMachine &Machine() {
 
 void BM_FormWith200Controls(benchmark::State &state) {
   Machine();
-  Vcl::EnsureQt();
+  Vcl::ConnectDisplay();
   VclTest::SetHeadless(true);
   for (auto _ : state) {
     auto *f = new TForm(Application);
@@ -54,7 +54,7 @@ BENCHMARK(BM_FormWith200Controls)->Unit(benchmark::kMillisecond);
 
 void BM_ListBoxAdd1000(benchmark::State &state) {
   Machine();
-  Vcl::EnsureQt();
+  Vcl::ConnectDisplay();
   auto *f = new TForm(Application);
   auto *lb = new TListBox(f);
   lb->SetParent(f);
@@ -71,7 +71,7 @@ BENCHMARK(BM_ListBoxAdd1000)->Unit(benchmark::kMillisecond);
 // 100 idle passes with Done left false: the loop paces them at one per IdlePaceMs (20 ms).
 void BM_IdleLoop100Passes(benchmark::State &state) {
   Machine();
-  Vcl::EnsureQt();
+  Vcl::ConnectDisplay();
   for (auto _ : state) {
     VclTest::ResetApplication();
     TForm *main = nullptr;

@@ -11,7 +11,7 @@
 inline int RunWindowBenchmarks(int argc, char **argv) {
   setenv("QT_QPA_PLATFORM", "offscreen", 1);
   setenv("W9X_AUDIO", "silent", 1);
-  Vcl::EnsureQt();
+  Vcl::ConnectDisplay();
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();

@@ -11,7 +11,7 @@ int TessivarMain() {
 }
 
 int main() {
-  Vcl::EnsureQt();
+  Vcl::ConnectDisplay();
   Vcl::InitApplication();
   int result = TessivarMain();
   Vcl::DoneApplication();

@@ -3,7 +3,7 @@
 #include "vcl/Forms.h"
 
 int main() {
-  Vcl::EnsureQt();
+  Vcl::ConnectDisplay();
   Vcl::InitApplication();
   int result = UninstallMain();
   Vcl::DoneApplication();

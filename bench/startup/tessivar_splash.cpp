@@ -11,7 +11,7 @@
 #include "vcl/Testing.h"
 
 int main() {
-  Vcl::EnsureQt();
+  Vcl::ConnectDisplay();
   Vcl::InitApplication();
   Application->Initialize();
   Application->SetTitle("Kestrove Vendrasil 2000");

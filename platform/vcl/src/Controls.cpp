@@ -437,7 +437,7 @@ void WatchInput(TControl *c, QWidget *w) {
 
 // ---------------------------------------------------------------- TControl
 
-TControl::TControl(TComponent *AOwner) : TComponent(AOwner), font_((Vcl::EnsureQt(), std::make_unique<TFont>())) {
+TControl::TControl(TComponent *AOwner) : TComponent(AOwner), font_((Vcl::ConnectDisplay(), std::make_unique<TFont>())) {
   font_->OnChange = [this](TObject *) {
     if (!applyingParentFont_) parentFont_ = false;
     ApplyFont();

@@ -107,7 +107,7 @@ void Own(QDialog &dialog) {
 
 int AskUser(const String &text, const String &caption, int flags, const std::vector<std::pair<QString, int>> &buttons,
             int defaultIndex, int escapeResult) {
-  Vcl::EnsureQt();
+  Vcl::ConnectDisplay();
   QMessageBox box(DialogOwner());
   Own(box);
   box.setWindowTitle(ToQ(caption));
@@ -285,7 +285,7 @@ bool TOpenDialog::Execute() {
     if (!multi && answer.size() > 1) answer.resize(1);
     ok = Accept(answer);
   } else {
-    Vcl::EnsureQt();
+    Vcl::ConnectDisplay();
     // The dialog shows host folders; only files on the machine's drives come back.
     QString dir;
     if (auto host = w9x::ToHost(initialDir_.empty() ? String(".") : initialDir_, true)) dir = QString::fromStdString(host->string());
@@ -342,7 +342,7 @@ bool TColorDialog::Execute() {
     color_ = *answer;
     return true;
   }
-  Vcl::EnsureQt();
+  Vcl::ConnectDisplay();
   QColorDialog dlg(ToQColor(color_), DialogOwner());
   Own(dlg);
   if (dlg.exec() != QDialog::Accepted) return false;

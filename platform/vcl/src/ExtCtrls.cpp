@@ -272,7 +272,7 @@ bool TTimer::Running() const { return enabled_ && interval_ > 0 && OnTimer; }
 void TTimer::UpdateTimer() {
   if (timer_) timer_->stop();
   if (!enabled_ || interval_ == 0 || VclTest::ManualTimers()) return;
-  Vcl::EnsureQt();
+  Vcl::ConnectDisplay();
   if (!timer_) {
     timer_ = std::make_unique<Clock>();
     QObject::connect(timer_.get(), &QTimer::timeout, timer_.get(), [this] {

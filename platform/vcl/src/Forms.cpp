@@ -162,7 +162,7 @@ void FollowRealScreen() {
 
 }  // namespace
 
-void EnsureQt() {
+void ConnectDisplay() {
   static bool styled = false;
   if (!QCoreApplication::instance()) {
     static int argc = 1;
@@ -858,14 +858,14 @@ void TApplication::Initialize() {
 }
 
 void TApplication::ProcessMessages() {
-  Vcl::EnsureQt();
+  Vcl::ConnectDisplay();
   WatchInbox();
   QCoreApplication::processEvents(QEventLoop::AllEvents);
   DrainInbox();
 }
 
 void TApplication::ProcessMessagesExceptInput() {
-  Vcl::EnsureQt();
+  Vcl::ConnectDisplay();
   // Messages posted by other programs (WM_CLOSE, WM_QUIT) wait in the inbox as well.
   QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents | QEventLoop::ExcludeSocketNotifiers);
 }
@@ -908,7 +908,7 @@ void TApplication::HandleMessage() {
 }
 
 void TApplication::Run() {
-  Vcl::EnsureQt();
+  Vcl::ConnectDisplay();
   running_ = true;
   WatchInbox();
   if (mainForm_ && showMainForm_ && !terminated_) {

@@ -113,8 +113,8 @@ namespace Vcl {
 // Runs an event handler. An exception that leaves it goes to the application's error
 // handler (the default error box) and the program goes on. Returns false when it threw.
 bool Guard(const std::function<void()> &handler);
-// Makes the Qt application object when the program has none yet.
-void EnsureQt();
+// Connects the program to the display when it is not connected yet.
+void ConnectDisplay();
 
 namespace detail {
 class ControlBridge;

@@ -368,9 +368,10 @@ extern TApplication *Application;
 extern TScreen *Screen;
 
 namespace Vcl {
-// Makes the Qt application object when the program has none yet, with the look of the
-// class library's windows.
-void EnsureQt();
+// Connects the program to the display when it is not connected yet, with the look of the
+// class library's windows. Without a display the program says so in one line and ends with
+// status 1.
+void ConnectDisplay();
 // Makes Application and Screen when they do not exist yet (programs' start, tests).
 void InitApplication();
 // Frees them (the end of a program; tests that want a fresh application).
