@@ -3,6 +3,7 @@
 #include <QTabBar>
 
 #include "Controls_p.h"
+#include "vcl/qt/Graphics.h"
 
 using namespace Vcl::detail;
 using namespace vcl::qt;
@@ -30,7 +31,16 @@ TTabbedNotebook::TTabbedNotebook(TComponent *AOwner) : TNotebook(AOwner) {
   });
 }
 
-int TTabbedNotebook::TabHeight() const { return tabs_ ? tabs_->sizeHint().height() : 0; }
+int TTabbedNotebook::TabHeight() const {
+  if (tabs_) return tabs_->sizeHint().height();
+  // Before the widget exists (a form placing the notebook as it is built) the row is measured
+  // as it will be: the same style, font and tab.
+  TabRow probe;
+  probe.setDrawBase(true);
+  probe.setFont(ToQFont(*Font()));
+  probe.addTab(PageCount() > 0 ? ToQ(Page(0)->Caption()) : QStringLiteral("X"));
+  return probe.sizeHint().height();
+}
 
 TRect TTabbedNotebook::PageRect() const {
   int top = TabHeight();

@@ -20,6 +20,7 @@
 #include "vcl/ComCtrls.h"
 #include "vcl/ExtCtrls.h"
 #include "vcl/StdCtrls.h"
+#include "vcl/TabNotBk.h"
 #include "vcl/qt/Controls.h"
 #include "vcl/qt/StdCtrls.h"
 
@@ -194,6 +195,19 @@ TEST_F(WidgetsTest, AListBoxAnswersTheSameWithAndWithoutItsWidget) {
       {"clear", [](TListBox *l) { l->Items()->Clear(); }},
   };
   ExpectSameAnswers<TListBox>(f, [](TListBox *) {}, steps, ListAnswers);
+}
+
+// A form that hides the tab row above its top (SetBounds(x, -TabHeight(), ...)) asks while it is built.
+TEST_F(WidgetsTest, ANotebooksTabHeightIsTheSameBeforeAndAfterItsWidget) {
+  TForm *f = new TForm(Application);
+  auto *book = Put<TTabbedNotebook>(f, 4, 4, 192, 264);
+  book->Pages()->Add("General");
+  book->Pages()->Add("Skins");
+  ASSERT_EQ(MadeWidgetOf(book), nullptr);
+  int before = book->TabHeight();
+  EXPECT_GT(before, 0);
+  ASSERT_NE(WidgetOf(book), nullptr);
+  EXPECT_EQ(book->TabHeight(), before);
 }
 
 TEST_F(WidgetsTest, AnEditAnswersAndTellsItsChangesTheSameWithAndWithoutItsWidget) {
