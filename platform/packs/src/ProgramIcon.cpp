@@ -211,9 +211,18 @@ std::optional<std::vector<uint8_t>> FirstIconOfProgram(const std::string &window
   auto host = w9x::ToHost(windowsPath, true);
   std::error_code ec;
   if (!host || !std::filesystem::is_regular_file(*host, ec)) return std::nullopt;
-  auto bytes = ReadFile(*host);
-  if (!bytes) return std::nullopt;
-  if (bytes->size() >= 2 && (*bytes)[0] == 'M' && (*bytes)[1] == 'Z') return FirstIconOfPE(bytes->data(), bytes->size());
+  char magic[2] = {};
+  {
+    std::ifstream in(*host, std::ios::binary);
+    if (!in || !in.read(magic, sizeof magic)) return std::nullopt;
+  }
+  // Only a Windows program is read whole (up to a limit); a host program of any size has its
+  // icon beside it.
+  if (magic[0] == 'M' && magic[1] == 'Z') {
+    auto bytes = ReadFile(*host);
+    if (!bytes) return std::nullopt;
+    return FirstIconOfPE(bytes->data(), bytes->size());
+  }
 
   // A host program carries its icon beside it: Player.exe -> Player.ico.
   std::string wanted = Lower(host->stem().string() + ".ico");

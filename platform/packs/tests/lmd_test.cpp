@@ -227,6 +227,10 @@ TEST_F(PacksTest, IconComboTakesTheFirstIconOfAProgram) {
   ASSERT_EQ(combo->IconCount(), 1);
   EXPECT_EQ(combo->Icons(0)->Width(), 32);
   EXPECT_EQ(combo->ItemIndex(), 0);
+  // However large the host program is (a sanitizer build's is over 64 MB): only its start is read.
+  std::filesystem::resize_file(c_ / "Prog" / "Tessivar.exe", 100u << 20);
+  combo->SetFileName("c:\\prog\\tessivar.exe");
+  ASSERT_EQ(combo->IconCount(), 1);
 
   // A Windows program file: its first icon resource (the 32 x 32 image of the asset).
   auto u32 = [&](size_t at) { return uint32_t(ico[at]) | uint32_t(ico[at + 1]) << 8 | uint32_t(ico[at + 2]) << 16 | uint32_t(ico[at + 3]) << 24; };
