@@ -67,13 +67,6 @@ class FormWidget : public QWidget {
   }
   void paintEvent(QPaintEvent *) override {
     form_->PaintForm();
-    // Once the first window is on the screen, the fonts the next ones need are made ready
-    // while the program waits for its user.
-    static bool first = true;
-    if (first) {
-      first = false;
-      QTimer::singleShot(0, qApp, [] { FillFontDatabaseInBackground(); });
-    }
   }
 
  private:
@@ -177,6 +170,7 @@ void ConnectDisplay() {
     starting = &messages;
     messages.previous = qInstallMessageHandler(HoldStartMessage);
     new QApplication(argc, argv);
+    FillFontDatabaseInBackground();
     qInstallMessageHandler(messages.previous);
     starting = nullptr;
     for (auto &[type, category, text] : messages.held) {
