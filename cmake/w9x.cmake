@@ -36,3 +36,12 @@ function(w9x_tests name)
   gtest_discover_tests(${name}_tests DISCOVERY_MODE PRE_TEST NO_PRETTY_VALUES
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;W9X_BUILD_DIR=${CMAKE_BINARY_DIR}" TIMEOUT 300)
 endfunction()
+
+# A library a target opens at run time (dlopen at its first use): its headers and compile flags
+# only, so nothing is linked against it whatever the linker's defaults.
+function(w9x_headers_of target)
+  foreach(lib ${ARGN})
+    target_include_directories(${target} PRIVATE $<TARGET_PROPERTY:${lib},INTERFACE_INCLUDE_DIRECTORIES>)
+    target_compile_options(${target} PRIVATE $<TARGET_PROPERTY:${lib},INTERFACE_COMPILE_OPTIONS>)
+  endforeach()
+endfunction()
