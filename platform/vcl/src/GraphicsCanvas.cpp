@@ -178,12 +178,37 @@ String TFont::HostFamily(const String &windowsName) {
   return windowsName;
 }
 
+namespace {
+
+// Negative heights give the character height, positive ones the cell height with its leading.
+int PixelSize(const TFont &font) {
+  int height = font.Height();
+  return std::max(1, height < 0 ? -height : int(std::lround(height * 0.85)));
+}
+
+}  // namespace
+
+int vcl::detail::CellHeight(const TFont &font) {
+  // The host families are metric-compatible stand-ins: their ascent and descent per em are
+  // those of the fonts they replace, so the cell is known without loading a font.
+  struct Metrics {
+    const char *family;
+    double ascent, descent;
+  };
+  static constexpr Metrics kFamilies[] = {{"Liberation Sans", 1854.0 / 2048, 434.0 / 2048},
+                                          {"Liberation Serif", 1825.0 / 2048, 443.0 / 2048},
+                                          {"Liberation Mono", 1705.0 / 2048, 615.0 / 2048}};
+  Metrics m = kFamilies[0];
+  const String family = TFont::HostFamily(font.Name());
+  for (const Metrics &f : kFamilies)
+    if (family == f.family) m = f;
+  const int px = PixelSize(font);
+  return int(std::lround(m.ascent * px)) + int(std::lround(m.descent * px));
+}
+
 QFont vcl::qt::ToQFont(const TFont &font) {
   QFont f(ToQText(TFont::HostFamily(font.Name())));
-  // Negative heights give the character height, positive ones the cell height with its leading.
-  int height = font.Height();
-  int px = height < 0 ? -height : int(std::lround(height * 0.85));
-  f.setPixelSize(std::max(1, px));
+  f.setPixelSize(PixelSize(font));
   TFontStyles style = font.Style();
   f.setBold(style.Contains(fsBold));
   f.setItalic(style.Contains(fsItalic));

@@ -44,6 +44,10 @@ void WriteAll(TStream *stream, const std::vector<uint8_t> &data);
 // A copy of a picture's decoded bitmap (nullptr for none).
 std::unique_ptr<TBitmap> CopyBitmap(TBitmap *bitmap);
 
+// The height of a line of the font's text, its leading included, from the font's measures
+// alone: no font is looked up or loaded.
+int CellHeight(const TFont &font);
+
 // Paints image scaled into r; nothing when the canvas has no surface.
 void DrawImage(TCanvas *canvas, const TRect &r, const QImage &image);
 

@@ -3,21 +3,40 @@
 #include <QTabBar>
 
 #include "Controls_p.h"
+#include "Graphics_p.h"
 #include "vcl/qt/Graphics.h"
 
 using namespace Vcl::detail;
 using namespace vcl::qt;
 
+namespace {
+
+// A tab is a line of its font's text with the frame and margins of the Windows look.
+constexpr int kTabMargins = 8;
+
+}  // namespace
+
 class TTabbedNotebook::TabRow : public QTabBar {
  public:
-  using QTabBar::QTabBar;
+  TabRow(QWidget *parent, const TTabbedNotebook *book) : QTabBar(parent), book_(book) {}
+
+ protected:
+  // The row's height follows from the font's measures, as on Windows, so that it is known
+  // before the widget exists and a form built around it stays put when it is made.
+  QSize tabSizeHint(int index) const override {
+    return {QTabBar::tabSizeHint(index).width(), book_->TabHeight()};
+  }
+  QSize minimumTabSizeHint(int index) const override {
+    return {QTabBar::minimumTabSizeHint(index).width(), book_->TabHeight()};
+  }
+
+ private:
+  const TTabbedNotebook *book_;
 };
 
 TTabbedNotebook::TTabbedNotebook(TComponent *AOwner) : TNotebook(AOwner) {
-  // The tab row is made with the notebook's widget: its height needs the font's measures,
-  // and the pages are placed below it from then on.
   OnWidgetMade(this, [this](QWidget *w) {
-    tabs_ = new TabRow(w);
+    tabs_ = new TabRow(w, this);
     tabs_->setDrawBase(true);
     QObject::connect(tabs_, &QTabBar::currentChanged, tabs_, [this](int i) {
       if (syncing_ || i < 0) return;
@@ -31,16 +50,7 @@ TTabbedNotebook::TTabbedNotebook(TComponent *AOwner) : TNotebook(AOwner) {
   });
 }
 
-int TTabbedNotebook::TabHeight() const {
-  if (tabs_) return tabs_->sizeHint().height();
-  // Before the widget exists (a form placing the notebook as it is built) the row is measured
-  // as it will be: the same style, font and tab.
-  TabRow probe;
-  probe.setDrawBase(true);
-  probe.setFont(ToQFont(*Font()));
-  probe.addTab(PageCount() > 0 ? ToQ(Page(0)->Caption()) : QStringLiteral("X"));
-  return probe.sizeHint().height();
-}
+int TTabbedNotebook::TabHeight() const { return vcl::detail::CellHeight(*Font()) + kTabMargins; }
 
 TRect TTabbedNotebook::PageRect() const {
   int top = TabHeight();

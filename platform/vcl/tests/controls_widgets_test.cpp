@@ -8,7 +8,9 @@
 #include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QListView>
+#include <QFontMetrics>
 #include <QPushButton>
+#include <QTabBar>
 #include <QTreeWidget>
 
 #include <functional>
@@ -197,17 +199,41 @@ TEST_F(WidgetsTest, AListBoxAnswersTheSameWithAndWithoutItsWidget) {
   ExpectSameAnswers<TListBox>(f, [](TListBox *) {}, steps, ListAnswers);
 }
 
-// A form that hides the tab row above its top (SetBounds(x, -TabHeight(), ...)) asks while it is built.
-TEST_F(WidgetsTest, ANotebooksTabHeightIsTheSameBeforeAndAfterItsWidget) {
-  TForm *f = new TForm(Application);
-  auto *book = Put<TTabbedNotebook>(f, 4, 4, 192, 264);
-  book->Pages()->Add("General");
-  book->Pages()->Add("Skins");
-  ASSERT_EQ(MadeWidgetOf(book), nullptr);
-  int before = book->TabHeight();
-  EXPECT_GT(before, 0);
-  ASSERT_NE(WidgetOf(book), nullptr);
-  EXPECT_EQ(book->TabHeight(), before);
+// A form that hides the tab row above its top (SetBounds(x, -TabHeight(), ...)) asks while it
+// is built, before any font is loaded; the row made later is that tall and holds its text.
+TEST_F(WidgetsTest, ANotebooksTabHeightIsTheSameBeforeAndAfterItsWidgetAndHoldsItsText) {
+  struct Case {
+    const char *font;
+    int height;
+  };
+  const Case cases[] = {{"MS Sans Serif", -11}, {"MS Sans Serif", -8},    {"Arial", -20},
+                        {"Times New Roman", -13}, {"Courier New", -16}, {"MS Sans Serif", 16}};
+  int previous = 0;
+  for (const Case &c : cases) {
+    SCOPED_TRACE(std::string(c.font) + " " + std::to_string(c.height));
+    TForm *f = new TForm(Application);
+    auto *book = Put<TTabbedNotebook>(f, 4, 4, 192, 264);
+    book->Font()->SetName(c.font);
+    book->Font()->SetHeight(c.height);
+    book->Pages()->Add("General");
+    book->Pages()->Add("Skins");
+    ASSERT_EQ(MadeWidgetOf(book), nullptr);
+    int before = book->TabHeight();
+    if (c.font == std::string("MS Sans Serif") && c.height < 0) {
+      if (previous) {
+        EXPECT_LT(before, previous) << "a smaller font makes a lower row";
+      }
+      previous = before;
+    }
+    ASSERT_NE(WidgetOf(book), nullptr);
+    EXPECT_EQ(book->TabHeight(), before);
+    auto *row = WidgetOf(book)->findChild<QTabBar *>();
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(row->height(), before);
+    EXPECT_EQ(row->tabRect(0).height(), before);
+    EXPECT_LE(QFontMetrics(row->font()).height() + 4, before) << "the text and its margins fit in the row";
+    delete f;
+  }
 }
 
 TEST_F(WidgetsTest, AnEditAnswersAndTellsItsChangesTheSameWithAndWithoutItsWidget) {

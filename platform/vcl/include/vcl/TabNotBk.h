@@ -10,7 +10,7 @@ class TTabbedNotebook : public TNotebook {
   explicit TTabbedNotebook(TComponent *AOwner);
   int TabsPerRow() const { return tabsPerRow_; }
   void SetTabsPerRow(int n) { tabsPerRow_ = n; }
-  // Height of the tab row above the pages (0 while the notebook has no widget).
+  // Height of the tab row above the pages.
   int TabHeight() const;
   TNotifyEvent OnChange;
 
