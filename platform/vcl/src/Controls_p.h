@@ -84,8 +84,7 @@ bool DeliverKeyDown(TWinControl *c, QKeyEvent *e);
 bool DeliverKeyUp(TWinControl *c, QKeyEvent *e);
 bool DeliverChar(TWinControl *c, char &ch);
 
-// Starts filling the toolkit's font database on a thread of its own (once; the first
-// window's first paint asks for it).
+// Starts filling the toolkit's font database on a thread of its own (once).
 void FillFontDatabaseInBackground();
 
 }  // namespace Vcl::detail

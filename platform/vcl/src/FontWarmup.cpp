@@ -1,7 +1,8 @@
 // The toolkit's font database is filled on its first use from fontconfig's whole setup, which
-// takes longer than building a window. A thread of its own fills it from the moment the program
-// connects to the display, while the windows are built; a font asked for meanwhile waits for it
-// (the database is guarded by its own lock).
+// takes longer than building a window. Once the first window is up, a thread of its own fills it
+// while the program waits for input, so the windows shown later find it ready; a font asked for
+// meanwhile waits for it (the database is guarded by its own lock). Filled any earlier, it would
+// slow the start: its allocations contend with the building of the first window.
 #include <QFontDatabase>
 #include <thread>
 

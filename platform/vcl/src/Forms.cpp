@@ -170,7 +170,6 @@ void ConnectDisplay() {
     starting = &messages;
     messages.previous = qInstallMessageHandler(HoldStartMessage);
     new QApplication(argc, argv);
-    FillFontDatabaseInBackground();
     qInstallMessageHandler(messages.previous);
     starting = nullptr;
     for (auto &[type, category, text] : messages.held) {
@@ -865,6 +864,9 @@ void TApplication::ProcessMessagesExceptInput() {
 }
 
 bool TApplication::RunIdlePass() {
+  // Idle for the first time: the first window is up, and the fonts the later ones need are
+  // looked up meanwhile rather than while it was being built and painted.
+  FillFontDatabaseInBackground();
   bool done = true;
   lastIdle_ = std::chrono::steady_clock::now();
   Vcl::Guard([&] {
