@@ -556,8 +556,77 @@ vcl::qt::Image TBitmap::ToImage() const {
   return img;
 }
 
+namespace {
+
+// Draws a picture that needs its colours worked out (a colour table, a transparent colour)
+// band by band through one small buffer, sampling the nearest source pixel as StretchBlt does:
+// a whole converted copy of a large picture costs more, in fresh memory, than drawing it.
+// False when the painter does more than move (the toolkit then scales the whole copy).
+bool DrawInBands(QPainter *p, const vcl::detail::Dib &d, const TRect &r, const uint32_t *key) {
+  const int dw = r.Width(), dh = r.Height();
+  if (dw <= 0 || dh <= 0 || d.width <= 0 || d.height <= 0) return false;
+  if (p->transform().type() > QTransform::TxTranslate) return false;
+  if ((dw != d.width || dh != d.height) && p->testRenderHint(QPainter::SmoothPixmapTransform)) return false;
+  QRect area(r.Left, r.Top, dw, dh);
+  if (p->hasClipping()) area &= p->clipBoundingRect().toAlignedRect();
+  if (area.isEmpty()) return true;
+
+  uint32_t lut[256];
+  if (d.Indexed())
+    for (size_t k = 0; k < 256; ++k) {
+      const uint32_t c = k < d.palette.size() ? (d.palette[k] & 0xFFFFFF) : 0;
+      lut[k] = key && c == *key ? 0u : c | 0xFF000000u;
+    }
+  const int w = area.width();
+  std::vector<int> xs(static_cast<size_t>(w));
+  // The sample under each pixel's centre, in the toolkit's own 16.16 steps, so that a picture
+  // shows the same whichever way it is drawn.
+  const int64_t ix = int64_t(65536.0 * d.width / dw), iy = int64_t(65536.0 * d.height / dh);
+  auto sample = [](int64_t step, int at, int last) {
+    return int(std::min<int64_t>(last, ((step >> 1) + at * step) >> 16));
+  };
+  for (int i = 0; i < w; ++i) xs[size_t(i)] = sample(ix, area.left() - r.Left + i, d.width - 1);
+  const int rows = std::max(1, std::min(area.height(), 16384 / w));
+  std::vector<uint32_t> band(size_t(w) * size_t(rows));
+  const auto format = key ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32;
+  for (int top = area.top(); top <= area.bottom(); top += rows) {
+    const int n = std::min(rows, area.bottom() + 1 - top);
+    for (int j = 0; j < n; ++j) {
+      const int sy = sample(iy, top + j - r.Top, d.height - 1);
+      uint32_t *out = &band[size_t(j) * size_t(w)];
+      const size_t at = size_t(sy) * size_t(d.width);
+      if (d.Indexed()) {
+        const uint8_t *in = &d.indices[at];
+        for (int i = 0; i < w; ++i) out[i] = lut[in[xs[size_t(i)]]];
+      } else {
+        const uint32_t *in = &d.pixels[at];
+        for (int i = 0; i < w; ++i) {
+          const uint32_t c = in[xs[size_t(i)]] & 0xFFFFFF;
+          out[i] = key && c == *key ? 0u : c | 0xFF000000u;
+        }
+      }
+    }
+    p->drawImage(QPoint(area.left(), top),
+                 QImage(reinterpret_cast<const uchar *>(band.data()), w, n, w * 4, format));
+  }
+  return true;
+}
+
+}  // namespace
+
 void TBitmap::Draw(TCanvas *canvas, const TRect &r) {
   if (!canvas || Empty()) return;
+  if (canvas != canvas_.get() && (Transparent() || dib_->dib.Indexed())) {
+    QPainter *p = vcl::qt::PainterOf(canvas);
+    if (!p) return;
+    FlushCanvas();
+    uint32_t key = 0;
+    if (Transparent()) {
+      TColor t = ColorToRGB(TransparentColor());
+      key = (uint32_t(GetRValue(t)) << 16) | (uint32_t(GetGValue(t)) << 8) | GetBValue(t);
+    }
+    if (DrawInBands(p, dib_->dib, r, Transparent() ? &key : nullptr)) return;
+  }
   QImage img;
   if (canvas == canvas_.get() || Transparent() || dib_->dib.Indexed()) {
     img = ToImage();

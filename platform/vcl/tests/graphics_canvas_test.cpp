@@ -128,6 +128,57 @@ TEST(Canvas, TextIsDrawnInTheFontColour) {
   EXPECT_EQ(c->Pixels(79, 29), clWhite);
 }
 
+// Pictures with a colour table or a transparent colour are drawn without a converted copy of
+// the whole picture: what they show is what the toolkit shows for that copy, scaled, moved,
+// clipped or not, their transparent colour leaving the background.
+TEST(Canvas, TablePicturesAndTransparentOnesDrawAsTheirConvertedCopy) {
+  struct Case {
+    TPixelFormat pf;
+    bool transparent;
+    int sw, sh, dx, dy, dw, dh;
+    QRect clip;  // empty: none
+  };
+  const Case cases[] = {
+      {pf8bit, false, 5, 3, 0, 0, 5, 3, {}},        {pf8bit, false, 3, 2, 1, 2, 7, 5, {}},
+      {pf8bit, false, 7, 9, 0, 0, 3, 4, {}},        {pf8bit, true, 6, 4, 2, 1, 13, 11, {}},
+      {pf24bit, true, 6, 4, 0, 0, 6, 4, {}},        {pf24bit, true, 5, 5, 3, 0, 11, 17, {}},
+      {pf8bit, false, 4, 4, 0, 0, 19, 19, {3, 5, 7, 6}}, {pf4bit, true, 3, 3, 0, 0, 8, 8, {2, 2, 3, 3}},
+      {pf8bit, false, 700, 3, 0, 0, 900, 24, {}},  // more than one band
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(std::to_string(c.sw) + "x" + std::to_string(c.sh) + " to " + std::to_string(c.dw) + "x" +
+                 std::to_string(c.dh) + (c.transparent ? " transparent" : ""));
+    auto src = White(c.sw, c.sh, c.pf);
+    const TColor colours[] = {clRed, clBlue, clLime, clBlack, clYellow, clWhite};
+    for (int y = 0; y < c.sh; ++y)
+      for (int x = 0; x < c.sw; ++x) src->Canvas()->SetPixels(x, y, colours[(x * 7 + y * 3) % 6]);
+    if (c.transparent) {
+      src->SetTransparent(true);
+      src->SetTransparentColor(clBlue);
+    }
+    const QImage copy = src->ToImage();
+    auto paint = [&](const std::function<void(QPainter &)> &draw) {
+      QImage out(c.dx + c.dw + 3, c.dy + c.dh + 3, QImage::Format_RGB32);
+      out.fill(qRgb(9, 99, 199));
+      QPainter p(&out);
+      p.translate(1, 0);
+      if (!c.clip.isEmpty()) p.setClipRect(c.clip);
+      draw(p);
+      return out;
+    };
+    const QImage drawn = paint([&](QPainter &p) {
+      TCanvas canvas;
+      vcl::qt::AttachPainter(&canvas, &p);
+      canvas.StretchDraw(Rect(c.dx, c.dy, c.dx + c.dw, c.dy + c.dh), src.get());
+      canvas.Detach();
+    });
+    const QImage expected = paint([&](QPainter &p) { p.drawImage(QRect(c.dx, c.dy, c.dw, c.dh), copy); });
+    for (int y = 0; y < expected.height(); ++y)
+      for (int x = 0; x < expected.width(); ++x)
+        ASSERT_EQ(drawn.pixel(x, y), expected.pixel(x, y)) << "at " << x << "," << y;
+  }
+}
+
 TEST(Canvas, StretchDrawScalesWithoutSmoothing) {
   auto src = White(2, 2);
   src->Canvas()->SetPixels(0, 0, clRed);
