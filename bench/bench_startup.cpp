@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -65,6 +66,32 @@ void BM_StartUpTessivarToShownSplash(benchmark::State &state) {
   Measure(state, kBench + "startup_tessivar_splash", Machine().Root());
 }
 BENCHMARK(BM_StartUpTessivarToShownSplash)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
+
+// Both programs in turn, run after run, so that a change in the machine's speed meanwhile
+// weighs on both alike: the ratio is the figure.
+void BM_StartUpSideBySide(benchmark::State &state) {
+  const std::string bare = kBench + "startup_bare_window", tessivar = kBench + "startup_tessivar_splash";
+  const std::filesystem::path machine = Machine().Root();
+  double bareMs = 0, tessivarMs = 0;
+  for (auto _ : state) {
+    for (const auto &[program, total] : {std::pair{&bare, &bareMs}, std::pair{&tessivar, &tessivarMs}}) {
+      auto start = std::chrono::steady_clock::now();
+      if (!RunOnce(*program)) {
+        state.SkipWithError(("cannot run " + *program).c_str());
+        return;
+      }
+      *total += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    }
+    state.PauseTiming();
+    ForgetWindows(machine);
+    state.ResumeTiming();
+  }
+  const double runs = double(state.iterations());
+  state.counters["bare_ms"] = bareMs / runs;
+  state.counters["tessivar_ms"] = tessivarMs / runs;
+  state.counters["ratio"] = bareMs > 0 ? tessivarMs / bareMs : 0;
+}
+BENCHMARK(BM_StartUpSideBySide)->Unit(benchmark::kMillisecond)->MinTime(4.0)->UseRealTime();
 
 }  // namespace
 
