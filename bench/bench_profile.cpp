@@ -1,3 +1,4 @@
+#include <chrono>
 // Profile file figures: saving a category list as the save routine does (erase the
 // section, then one write per entry) into a file that holds eight other such
 // sections, reading its key names back, and reading one value.
@@ -65,21 +66,31 @@ Fixture &Shared() {
 void BM_SaveCategoryList(benchmark::State &state) {
   Fixture &f = Shared();
   std::vector<char> buf(2 << 20);
+  double eraseMs = 0, loopMs = 0, readMs = 0;
   for (auto _ : state) {
     state.PauseTiming();
     f.Reset();
     char warm[8];
     GetPrivateProfileStringA("wallpaper", "x", "", warm, sizeof warm, kFile);  // the program had it open
     state.ResumeTiming();
+    auto t0 = std::chrono::steady_clock::now();
     if (!WritePrivateProfileStringA("wallpaper", nullptr, nullptr, kFile)) state.SkipWithError("erase failed");
+    auto t1 = std::chrono::steady_clock::now();
+    eraseMs += std::chrono::duration<double, std::milli>(t1 - t0).count();
     for (const auto &e : f.entries)
       if (!WritePrivateProfileStringA("wallpaper", e.c_str(), "wallpaper", kFile)) {
         state.SkipWithError("write failed");
         break;
       }
+    auto t2 = std::chrono::steady_clock::now();
+    loopMs += std::chrono::duration<double, std::milli>(t2 - t1).count();
     DWORD n = GetPrivateProfileStringA("wallpaper", nullptr, "", buf.data(), static_cast<DWORD>(buf.size()), kFile);
     benchmark::DoNotOptimize(n);
+    readMs += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t2).count();
   }
+  state.counters["erase"] = eraseMs / state.iterations();
+  state.counters["loop"] = loopMs / state.iterations();
+  state.counters["read"] = readMs / state.iterations();
   std::ifstream in(f.host, std::ios::binary);
   std::string got((std::istreambuf_iterator<char>(in)), {});
   if (got != f.final_) state.SkipWithError("the saved file is not the expected one");

@@ -267,9 +267,17 @@ std::shared_ptr<Doc> Parse(std::string bytes) {
 std::string Serialize(const Doc &doc) {
   std::string out;
   out.reserve(doc.bytes + 1024);
+  const std::string_view text = doc.text;
   for (const auto &s : doc.sections) {
     if (s.hasHeader) out.append(s.header).append("\r\n");
-    for (const auto &l : s.lines) out.append(doc.Text(l)).append("\r\n");
+    // Lines that follow one another in the text as read, CR LF between them, are copied at once.
+    for (size_t i = 0; i < s.lines.size();) {
+      const size_t from = s.lines[i].at;
+      size_t end = from + s.lines[i].size;
+      for (++i; i < s.lines.size() && s.lines[i].at == end + 2 && text.substr(end, 2) == "\r\n"; ++i)
+        end = s.lines[i].at + s.lines[i].size;
+      out.append(text.substr(from, end - from)).append("\r\n");
+    }
   }
   return out;
 }
