@@ -1,10 +1,13 @@
-#include <chrono>
 // Profile file figures: saving a category list as the save routine does (erase the
 // section, then one write per entry) into a file that holds eight other such
 // sections, reading its key names back, and reading one value.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <chrono>
 
 #include <cstdio>
 #include <filesystem>
@@ -113,6 +116,41 @@ void BM_WriteFinalFileOnce(benchmark::State &state) {
   }
 }
 BENCHMARK(BM_WriteFinalFileOnce)->Unit(benchmark::kMillisecond)->Iterations(20);
+
+// What the checks of one write per entry cost on this machine, with no work around them:
+// the system calls the writes make, as a bare loop on the same files (the drive map's file
+// looked at, the folder locked, the way to it and the file's name looked at, the entry
+// appended, the file's new state read, the folder unlocked).
+void BM_SystemCallsOfTheWritesAlone(benchmark::State &state) {
+  Fixture &f = Shared();
+  const fs::path folder = f.host.parent_path();
+  const fs::path scratch = folder / "calls.ini";
+  const std::string line = f.entries[0] + "=wallpaper\r\n";
+  const int machineIni = ::open((f.machine.Root() / "machine.ini").c_str(), O_RDONLY | O_CLOEXEC);
+  const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  for (auto _ : state) {
+    state.PauseTiming();
+    const int file = ::openat(dir, "calls.ini", O_RDWR | O_APPEND | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    state.ResumeTiming();
+    struct stat st {};
+    for (int i = 0; i < kEntries; ++i) {
+      ::fstat(machineIni, &st);
+      ::flock(dir, LOCK_EX);
+      ::lstat(folder.c_str(), &st);
+      ::fstatat(dir, "calls.ini", &st, AT_SYMLINK_NOFOLLOW);
+      if (::write(file, line.data(), line.size()) != static_cast<ssize_t>(line.size())) state.SkipWithError("write");
+      ::fstat(file, &st);
+      ::flock(dir, LOCK_UN);
+    }
+    state.PauseTiming();
+    ::close(file);
+    state.ResumeTiming();
+  }
+  ::close(dir);
+  ::close(machineIni);
+  fs::remove(scratch);
+}
+BENCHMARK(BM_SystemCallsOfTheWritesAlone)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 void BM_ReadOneValue(benchmark::State &state) {
   Fixture &f = Shared();
