@@ -411,9 +411,7 @@ void ProduceWave(Device *d, WaveOut::Stream *s, uint64_t from, uint64_t to) {
 }
 void ProduceMidi(Device *d, WaveOut::Stream *s, uint64_t from, uint64_t to, uint64_t serial) {
   const MidiSong &song = d->media->song;
-  Synth &sy = TheSynth();
-  // Claimed before the lock: the play that holds the synthesizer sees it at its next block.
-  sy.Claim(serial, s);
+  Synth &sy = TheSynth();  // claimed by the command that started this play
   struct Leave {
     Synth &sy;
     WaveOut::Stream *s;
@@ -550,7 +548,15 @@ MCIERROR StartPlay(const std::shared_ptr<Device> &dp, uint64_t from, uint64_t to
     d.worker = std::thread(ProduceWave, raw, s, from, to);
   } else {
     uint64_t serial = ++g_playSerial;
-    d.worker = std::thread(ProduceMidi, raw, s, from, to, serial);
+    // Taken here rather than by the worker: the play that had the synthesizer ends before
+    // this command returns, however late the worker starts.
+    TheSynth().Claim(serial, s);
+    try {
+      d.worker = std::thread(ProduceMidi, raw, s, from, to, serial);
+    } catch (...) {
+      TheSynth().Release(s);
+      throw;
+    }
   }
   return 0;
 }
