@@ -1,4 +1,5 @@
-// Figures of the main program: the boot-logo conversion and the start-up up to the shown splash.
+// Figures of the main program: the boot-logo conversion, the start-up up to the shown splash
+// and the save of a long list.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -144,6 +145,23 @@ void BM_StartUpNineListsOf100000(benchmark::State &state) {
   state.counters["peak_rss_MiB"] = StatusMiB("VmHWM:");
 }
 BENCHMARK(BM_StartUpNineListsOf100000)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The program's own save of a category list of 10,000 entries (the themes, checked when the
+// files are looked at, here not) into a Listfiles.ini holding eight other such lists: one
+// rewrite of the file, after the list's entries have been gathered.
+void BM_SaveAListOf10000FromTheProgram(benchmark::State &state) {
+  Session session;
+  session.Machine().WriteFile(std::string(w9x::setup::kInstallDir) + "\\Listfiles.ini", NineLists(10000));
+  CreateTessivarForms();
+  Form1->Show();
+  VclTest::ActivateForm(Form1);
+  Main->Autocheck->SetChecked(false);
+  Main->SpeedButton10->Click();
+  for (auto _ : state) Main->save->Click();
+  state.counters["entries"] = Main->MainList->Items()->Count();
+  VclTest::ResetApplication();
+}
+BENCHMARK(BM_SaveAListOf10000FromTheProgram)->Unit(benchmark::kMillisecond)->MinTime(2);
 
 }  // namespace
 
