@@ -4,11 +4,12 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFontInfo>
+#include <QFontMetrics>
 #include <QGroupBox>
 #include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QListView>
-#include <QFontMetrics>
 #include <QPushButton>
 #include <QTabBar>
 #include <QTreeWidget>
@@ -24,6 +25,7 @@
 #include "vcl/StdCtrls.h"
 #include "vcl/TabNotBk.h"
 #include "vcl/qt/Controls.h"
+#include "vcl/qt/Graphics.h"
 #include "vcl/qt/StdCtrls.h"
 
 namespace {
@@ -231,6 +233,8 @@ TEST_F(WidgetsTest, ANotebooksTabHeightIsTheSameBeforeAndAfterItsWidgetAndHoldsI
     ASSERT_NE(row, nullptr);
     EXPECT_EQ(row->height(), before);
     EXPECT_EQ(row->tabRect(0).height(), before);
+    EXPECT_EQ(QFontInfo(row->font()).pixelSize(), QFontInfo(vcl::qt::ToQFont(*book->Font())).pixelSize())
+        << "the row shows the notebook's font";
     EXPECT_LE(QFontMetrics(row->font()).height() + 4, before) << "the text and its margins fit in the row";
     delete f;
   }
