@@ -535,17 +535,23 @@ bool TBitmap::CopyFrom(TPersistent *source) {
   return true;
 }
 
+namespace {
+
+// A bitmap's transparent colour as its pixels hold colours (0x00RRGGBB).
+uint32_t PixelKey(TColor transparent) {
+  TColor t = ColorToRGB(transparent);
+  return (uint32_t(GetRValue(t)) << 16) | (uint32_t(GetGValue(t)) << 8) | GetBValue(t);
+}
+
+}  // namespace
+
 vcl::qt::Image TBitmap::ToImage() const {
   FlushCanvas();
   const auto &d = dib_->dib;
   if (d.width == 0 || d.height == 0) return QImage();
   QImage img(d.width, d.height, Transparent() ? QImage::Format_ARGB32 : QImage::Format_RGB32);
-  uint32_t key = 0;
-  bool masked = Transparent();
-  if (masked) {
-    TColor t = ColorToRGB(TransparentColor());
-    key = (uint32_t(GetRValue(t)) << 16) | (uint32_t(GetGValue(t)) << 8) | GetBValue(t);
-  }
+  const bool masked = Transparent();
+  const uint32_t key = masked ? PixelKey(TransparentColor()) : 0;
   d.Colors(reinterpret_cast<QRgb *>(img.bits()), size_t(img.bytesPerLine() / 4), 0xFF000000u);
   if (masked)
     for (int y = 0; y < d.height; ++y) {
@@ -620,11 +626,7 @@ void TBitmap::Draw(TCanvas *canvas, const TRect &r) {
     QPainter *p = vcl::qt::PainterOf(canvas);
     if (!p) return;
     FlushCanvas();
-    uint32_t key = 0;
-    if (Transparent()) {
-      TColor t = ColorToRGB(TransparentColor());
-      key = (uint32_t(GetRValue(t)) << 16) | (uint32_t(GetGValue(t)) << 8) | GetBValue(t);
-    }
+    const uint32_t key = Transparent() ? PixelKey(TransparentColor()) : 0;
     if (DrawInBands(p, dib_->dib, r, Transparent() ? &key : nullptr)) return;
   }
   QImage img;
